@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+// One application object for every test of an executable: a QApplication
+// (offscreen) for tests of the windows, a QCoreApplication for the others.
+#ifdef BELVORA_WIDGET_TESTS
+#include <QApplication>
+using App = QApplication;
+#else
+#include <QCoreApplication>
+using App = QCoreApplication;
+#endif
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    App app(argc, argv);
+    return RUN_ALL_TESTS();
+}
