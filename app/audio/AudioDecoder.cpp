@@ -7,7 +7,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -220,8 +219,12 @@ bool AudioDecoder::ensureResampler(const AVFrame* f) {
     av_channel_layout_uninit(&in);
     if (r < 0 || !m_swr)
         return false;
-    // A mono file is heard at its full level on both speakers, not 3 dB lower.
-    av_opt_set_double(m_swr, "center_mix_level", 1.0, 0);
+    if (channels == 1) {
+        // A mono file is heard at its full level on both speakers; the
+        // resampler's own mix would make it 3 dB quieter.
+        const double both[2] = {1.0, 1.0};
+        swr_set_matrix(m_swr, both, 1);
+    }
     if (swr_init(m_swr) < 0) {
         swr_free(&m_swr);
         return false;
