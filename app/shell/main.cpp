@@ -3,6 +3,7 @@
 #include "shell/MessageBoxPrompter.h"
 #include "shell/SingleInstance.h"
 #include "shell/Tfplayer.h"
+#include "system/Tf_password.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
     MainState state;
     state.loadSettings();
     Tfplayer fplayer(state);
+    Tf_password fpassword;
+    fplayer.setPasswordCheck([&fpassword] { return fpassword.ask(); });
     fplayer.show();
     const int rc = app.exec();
     setprompter(nullptr);

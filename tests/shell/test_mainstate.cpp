@@ -180,11 +180,13 @@ TEST(MainState, BellSwitchWritesAtOnceAndSignals)
 TEST(MainState, ExitWritesFiveKeysInOrder)
 {
     TempFolder dir;
-    writeSettings(dir, "[System]\nPlay_Voice=150\nPwd=x\n");
+    writeSettings(dir, "[System]\nPwd=x\n");
     MainState s;
     s.loadSettings();
+    s.setPlayVoice(150);
+    const QByteArray before = readSettings(dir);
     EXPECT_FALSE(s.exitClick([] { return false; }));
-    EXPECT_EQ(IniFile(dir.file("setinfo.ini")).readInteger("System", "Play_Voice", 0), 150);
+    EXPECT_EQ(readSettings(dir), before) << "a refused password writes nothing";
 
     s.setSelected(2, QString::fromUtf8("考试时间表"));
     ASSERT_TRUE(s.exitClick([] { return true; }));
