@@ -269,6 +269,7 @@ QWidget* Tfplayer::buildRightColumn()
 
     PageControl1 = new QTabWidget(col);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 6px; }"));
     const char* lists[3] = {"ListBox2", "FileListBox1", "Listbox1"};
     const QString tabs[3] = {QStringLiteral("音乐列表"), QStringLiteral("默认目录"),
                              QStringLiteral("定时目录")};

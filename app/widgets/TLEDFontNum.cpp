@@ -252,9 +252,12 @@ void TLEDFontNum::fitToText() {
     const int w = k * m_wordWidth + (k - 1) * m_space + 2 * m_offSetX;
     const int h = 2 * m_offSetY + m_wordHeight;
     // The height is compared too, so that a taller cell also refits the control.
-    if (width() != w || height() != h)
-        resize(w, h);
+    // A fixed size, so that a layout holding the control keeps it as drawn.
+    if (width() != w || height() != h || minimumSize() != maximumSize())
+        setFixedSize(w, h);
 }
+
+QSize TLEDFontNum::sizeHint() const { return size(); }
 
 void TLEDFontNum::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)

@@ -65,6 +65,9 @@ class TLEDFontNum : public QWidget {
     void clicked();
     void doubleClicked();
 
+  public:
+    QSize sizeHint() const override;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
