@@ -14,7 +14,7 @@ const QString kKey = QStringLiteral("Pwd");
 
 // Hashing cost: an unlock must feel immediate on a small school PC, yet each
 // guess must cost an attacker real memory and time. 32 MiB and two passes
-// take about 40-60 ms here (the 64 MiB interactive preset took over 100 ms).
+// take 35-60 ms here (the 64 MiB interactive preset takes about 100 ms).
 constexpr unsigned long long kOpsLimit = 2;
 constexpr size_t kMemLimit = 32u * 1024u * 1024u;
 

@@ -8,6 +8,15 @@
 #include <QDir>
 #include <QFile>
 
+// Readable failures: texts as text, outcomes by name.
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+void PrintTo(PasswordStore::ChangeOutcome o, std::ostream* os) {
+    static const char* const names[] = {"Changed", "WrongOld", "Mismatch", "WriteRefused"};
+    *os << names[int(o)];
+}
+
 namespace {
 
 using Outcome = PasswordStore::ChangeOutcome;
@@ -29,6 +38,7 @@ class PasswordStoreTest : public ::testing::Test {
 
     // The password set through the password tab, i.e. stored as a hash.
     void setHashed(const QString& password) {
+        QFile::remove(iniPath());
         ASSERT_EQ(store.change(QString(), password, password), Outcome::Changed);
         ASSERT_TRUE(PasswordStore::isHash(storedValue()));
         prompts.log.clear();

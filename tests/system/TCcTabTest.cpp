@@ -82,8 +82,10 @@ TEST_F(TCcTabTest, ControlsThatKeepEnter) {
     own->setParent(&form);
     auto* spin = new QSpinBox(&form);
     for (QWidget* w :
-         {static_cast<QWidget*>(radio), static_cast<QWidget*>(own), static_cast<QWidget*>(spin)})
+         {static_cast<QWidget*>(radio), static_cast<QWidget*>(own), static_cast<QWidget*>(spin)}) {
         form.layout()->addWidget(w);
+        w->show(); // the layout alone would show it only from the event loop
+    }
 
     struct Case {
         const char* name;
@@ -106,7 +108,9 @@ TEST_F(TCcTabTest, ControlsThatKeepEnter) {
     }
 }
 
+// Another window open beside the form, such as a message box or the password prompt.
 TEST_F(TCcTabTest, OtherWindowsAreLeftAlone) {
+    edit1->setFocus();
     QDialog other;
     auto* a = new QLineEdit(&other);
     auto* b = new QLineEdit(&other);
@@ -116,9 +120,13 @@ TEST_F(TCcTabTest, OtherWindowsAreLeftAlone) {
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    int returns = 0;
+    QObject::connect(a, &QLineEdit::returnPressed, [&] { ++returns; });
     a->setFocus();
     QTest::keyClick(a, Qt::Key_Return);
+    EXPECT_EQ(returns, 1) << "Enter must reach the other window's box";
     EXPECT_EQ(other.focusWidget(), a);
+    EXPECT_EQ(form.focusWidget(), edit1);
 }
 
 } // namespace
