@@ -1,3 +1,4 @@
+#include "data/TDM.h"
 #include "shell/FunctionUnit.h"
 #include "shell/MainState.h"
 #include "shell/MessageBoxPrompter.h"
@@ -45,6 +46,10 @@ int main(int argc, char** argv)
         prompter().showerror(QStringLiteral("程序已经在运行中!"), QStringLiteral("Belvora! !"));
         return 1;
     }
+
+    TDM dm;
+    if (!dm.open())
+        return 1;
 
     MainState state;
     state.loadSettings();
