@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -17,7 +18,7 @@
 // A file that is not valid UTF-8 is a legacy GBK file: it is read as GBK and
 // written back in GBK. New files are UTF-8.
 class IniFile {
-public:
+  public:
     explicit IniFile(const QString& fileName);
 
     // getapppath() + "setinfo.ini"
@@ -41,14 +42,29 @@ public:
     // The last write error ("Unable to write to <file>: <reason>"), empty after success.
     const QString& lastError() const { return m_lastError; }
 
-private:
-    struct Line;
+  private:
+    // A line keeps the bytes it was read with, so that lines a write does not
+    // touch go back byte for byte, whatever their encoding or content.
+    struct Line {
+        QByteArray raw;       // as read, without the line break; unused once changed
+        QByteArray eol;       // "\n", "\r\n", or empty for a last line without one
+        QString text;         // decoded
+        bool changed = false; // written from text, not from raw
+    };
+
     QString m_fileName;
-    QList<QString> m_lines; // the file as read, one entry a line
-    bool m_gbk = false;     // the file came in GBK and goes back in GBK
+    QList<Line> m_lines;     // the file as read, one entry a line
+    bool m_gbk = false;      // the file came in GBK and goes back in GBK
+    bool m_bom = false;      // the file began with a UTF-8 byte order mark
+    QByteArray m_eol = "\n"; // line break for new lines: the file's own
+    QString m_readError;     // the file exists but could not be read: writes are refused
     QString m_lastError;
 
+    void load();
     int findSection(const QString& section) const;
     int findKey(const QString& section, const QString& key) const;
-    bool save(const QList<QString>& lines);
+    void setValue(const QString& section, const QString& key, const QString& value);
+    QByteArray serialize(bool reencodeAll, bool* ok) const;
+    bool save(const QByteArray& bytes);
+    bool fail(const QString& reason);
 };

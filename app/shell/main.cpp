@@ -1,7 +1,63 @@
+#include "data/TDM.h"
+#include "shell/FunctionUnit.h"
+#include "shell/MainState.h"
+#include "shell/MessageBoxPrompter.h"
+#include "shell/SingleInstance.h"
+#include "shell/Tfplayer.h"
+#include "system/Tf_password.h"
+
 #include <QApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+namespace {
+// Qt aborts when it cannot reach a display; say so plainly instead.
+bool haveDisplay()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (!haveDisplay()) {
+        std::fputs("belvora: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                   "is set); start it from a desktop session\n",
+                   stderr);
+        return 2;
+    }
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Belvora"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // BELVORA_PROMPTER=stderr answers every question No and prints the
+    // messages: for running the program without anybody at the screen.
+    std::unique_ptr<MessageBoxPrompter> boxes;
+    if (qEnvironmentVariable("BELVORA_PROMPTER") != QLatin1String("stderr")) {
+        boxes = std::make_unique<MessageBoxPrompter>();
+        setprompter(boxes.get());
+    }
+
+    SingleInstance instance;
+    if (!instance.acquire()) {
+        prompter().showerror(QStringLiteral("程序已经在运行中!"), QStringLiteral("Belvora! !"));
+        return 1;
+    }
+
+    TDM dm;
+    if (!dm.open())
+        return 1;
+
+    MainState state;
+    state.loadSettings();
+    Tfplayer fplayer(state);
+    Tf_password fpassword;
+    fplayer.setPasswordCheck([&fpassword] { return fpassword.ask(); });
+    fplayer.show();
+    const int rc = app.exec();
+    setprompter(nullptr);
+    return rc;
 }

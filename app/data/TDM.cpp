@@ -1,0 +1,146 @@
+#include "TDM.h"
+
+#include "CachedEntryQuery.h"
+#include "EntryQuery.h"
+#include "RecordRules.h"
+#include "TableQuery.h"
+#include "shell/FunctionUnit.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+
+namespace {
+
+const QString connectionName = QStringLiteral("Conn1");
+TDM* instance = nullptr;
+
+// The columns of draft that the data module works with; an older file
+// without them cannot be used.
+const char* const draftColumns[] = {
+    "id",        "no",        "filepath", "playtime", "endtime",    "Monday",  "Tuesday",
+    "Wednesday", "Thursday",  "Friday",   "Saturday", "Sunday",     "txtplay", "isstop",
+    "dumpplay",  "playmodel", "stoptime", "txttimes", "scheduling", "weather",
+};
+
+} // namespace
+
+TDM::TDM(QObject* parent) : QObject(parent) {
+    Q_ASSERT(!instance);
+    instance = this;
+    const QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+
+    Q_draft = new TableQuery(db, this);
+    Q_draft->setRule(&applyDraftRule);
+    Q_history = new TableQuery(db, this);
+    Q_mp3 = new EntryQuery(db, this);
+    Q_filelist = new TableQuery(db, this);
+    Q_holiday = new TableQuery(db, this);
+    Q_reminder = new TableQuery(db, this);
+    Q_scheduling = new TableQuery(db, this);
+    Q_sch_det = new TableQuery(db, this);
+    Q_mp3_1 = new EntryQuery(db, this);
+    Q_tmptime = new CachedEntryQuery(db, this);
+    Q_playweek = new TableQuery(db, this);
+
+    for (QAbstractItemModel* m :
+         {static_cast<QAbstractItemModel*>(Q_mp3), static_cast<QAbstractItemModel*>(Q_draft)}) {
+        connect(m, &QAbstractItemModel::dataChanged, this, &TDM::markDataChanged);
+        connect(m, &QAbstractItemModel::rowsInserted, this, &TDM::markDataChanged);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, &TDM::markDataChanged);
+        connect(m, &QAbstractItemModel::modelReset, this, &TDM::markDataChanged);
+    }
+    connect(Q_tmptime, &CachedEntryQuery::edited, this, [this] { m_unsavedChanges = true; });
+}
+
+TDM::~TDM() {
+    // The models hold handles of the connection; it can only go after them.
+    for (QObject* m : std::initializer_list<QObject*>{Q_draft, Q_history, Q_mp3, Q_filelist,
+                                                      Q_holiday, Q_reminder, Q_scheduling,
+                                                      Q_sch_det, Q_mp3_1, Q_tmptime, Q_playweek})
+        delete m;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    if (instance == this)
+        instance = nullptr;
+}
+
+TDM* TDM::DM() {
+    return instance;
+}
+
+QSqlDatabase TDM::connection() const {
+    return QSqlDatabase::database(connectionName, false);
+}
+
+bool TDM::fail() {
+    showwarn(QStringLiteral("数据连接失败!"));
+    return false;
+}
+
+bool TDM::open() {
+    const QFileInfo file(getapppath() + QStringLiteral("draft.dat"));
+    if (!file.isFile())
+        return fail();
+
+    QSqlDatabase db = connection();
+    db.close();
+    // SQLite would create a missing file; "mode=rw" makes it refuse instead,
+    // even if the file goes between the check above and the open.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                       QStringLiteral("?mode=rw"));
+    if (!db.open())
+        return fail();
+    // SQLite reads the file only on first use: a file that is not a database
+    // shows here.
+    {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
+            return fail();
+    }
+    return openQueries() || fail();
+}
+
+bool TDM::openQueries() {
+    if (!Q_history->openTable(QStringLiteral("history"), QString(),
+                              QStringLiteral("opendate desc")))
+        return false;
+    if (!Q_draft->openTable(QStringLiteral("draft"), QStringLiteral("txtplay=-1"),
+                            QStringLiteral("playtime")))
+        return false;
+    const QSqlRecord draft = Q_draft->record();
+    for (const char* column : draftColumns)
+        if (draft.indexOf(QLatin1String(column)) < 0)
+            return false;
+    return Q_filelist->openTable(QStringLiteral("filelist"), QString(),
+                                 QStringLiteral("filename")) &&
+           Q_holiday->openTable(QStringLiteral("holiday"), QString(), QStringLiteral("date")) &&
+           Q_playweek->openTable(QStringLiteral("playweek"), QString(), QStringLiteral("pdate")) &&
+           Q_reminder->openTable(QStringLiteral("reminder")) &&
+           Q_scheduling->openTable(QStringLiteral("scheduling"), QString(), QStringLiteral("id")) &&
+           Q_sch_det->openTable(QStringLiteral("scheduling"), QString(),
+                                QStringLiteral("scheduling"));
+}
+
+bool TDM::execute(const QString& sql, const QVariantMap& params) {
+    QSqlQuery q(connection());
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key()
+                                                              : QLatin1Char(':') + it.key(),
+                        it.value());
+        ok = q.exec();
+    }
+    if (!ok) {
+        const QSqlError e = q.lastError();
+        reporterror(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    }
+    return ok;
+}

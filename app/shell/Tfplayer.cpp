@@ -1,0 +1,438 @@
+#include "Tfplayer.h"
+
+#include "FunctionUnit.h"
+#include "Product.h"
+#include "ToolIcons.h"
+#include "scheduler/Clock.h"
+#include "scheduler/DateTexts.h"
+#include "widgets/TLEDFontNum.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QScreen>
+#include <QSlider>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+const QColor MoneyGreen(0xC0, 0xDC, 0xC0);
+const QColor Teal(0x00, 0x80, 0x80);
+const QColor LedGreen(0x00, 0x80, 0x00);
+constexpr int StatusWidths[4] = {130, 130, 500, 400};
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, const QIcon& icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setIcon(icon);
+    b->setIconSize(QSize(28, 28));
+    b->setAutoRaise(true);
+    b->setFixedSize(38, 38);
+    return b;
+}
+} // namespace
+
+Tfplayer::Tfplayer(MainState& state, QWidget* parent) : QMainWindow(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("fplayer"));
+    setWindowTitle(QString::fromUtf8(MainCaption));
+    setWindowIcon(ToolIcons::app());
+    resize(1118, 641);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, MoneyGreen);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    m_askPassword = [] { return false; };
+    m_terminate = [] { QCoreApplication::quit(); };
+    m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* bar = new QFrame(central);
+    bar->setObjectName(QStringLiteral("Panel1"));
+    bar->setFixedHeight(44);
+    bar->setFrameShape(QFrame::StyledPanel);
+    buildTopBar(bar);
+    outer->addWidget(bar);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    SGrid2 = new QTableView(splitter);
+    SGrid2->setObjectName(QStringLiteral("SGrid2"));
+    SGrid2->setToolTip(QStringLiteral("点右键操作"));
+    SGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGrid2->verticalHeader()->hide();
+    SGrid2->setStyleSheet(QStringLiteral("QTableView { background: #008080; color: white; }"));
+    QWidget* right = buildRightColumn();
+    splitter->addWidget(SGrid2);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({1118 - 209, 209});
+    outer->addWidget(splitter, 1);
+    setCentralWidget(central);
+
+    buildStatusBar();
+    buildTray();
+
+    // FormCreate: the settings are read by the state before the window exists.
+    StatusPanels[0]->setText(m_state.startDateText());
+    TrackBar4->setValue(m_state.playVoice());
+    PageControl1->setCurrentIndex(m_state.activePageIndex());
+    connect(TrackBar4, &QSlider::valueChanged, &m_state, &MainState::setPlayVoice);
+    connect(PageControl1, &QTabWidget::currentChanged, &m_state, &MainState::setActivePageIndex);
+    connect(&m_state, &MainState::changed, this, &Tfplayer::mirrorState);
+    mirrorState();
+
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(200);
+    connect(&Timer1, &QTimer::timeout, this, &Tfplayer::Timer1Timer);
+    Timer1Timer();
+}
+
+Tfplayer::~Tfplayer()
+{
+    if (m_tray)
+        m_tray->hide();
+}
+
+void Tfplayer::buildTopBar(QWidget* bar)
+{
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+
+    ToolButton2 = toolButton(bar, "ToolButton2", m_state.lockHint(), ToolIcons::lock(0));
+    connect(ToolButton2, &QToolButton::clicked, this, &Tfplayer::ToolButton2Click);
+    row->addWidget(ToolButton2);
+
+    auto* tools = new QToolBar(bar);
+    tools->setObjectName(QStringLiteral("ToolBar1"));
+    tools->setIconSize(QSize(28, 28));
+    ToolButton3 = toolButton(tools, "ToolButton3", QStringLiteral("天气状况，锁定状态下不能更改"),
+                             ToolIcons::weather(0));
+    ToolButton5 = toolButton(tools, "ToolButton5", QStringLiteral("锁定状况下不能更改"),
+                             ToolIcons::bell(2));
+    ToolButton7 = toolButton(tools, "ToolButton7", QStringLiteral("系统设置"), ToolIcons::settings());
+    ToolButton9 =
+        toolButton(tools, "ToolButton9", QStringLiteral("编辑作息时间表"), ToolIcons::timetables());
+    ToolButton12 = toolButton(tools, "ToolButton12", QString(), ToolIcons::reading());
+    ToolButton1 = toolButton(tools, "ToolButton1", QString(), ToolIcons::help());
+    for (QToolButton* b : {ToolButton3, ToolButton5, ToolButton7, ToolButton9, ToolButton12, ToolButton1})
+        tools->addWidget(b);
+    connect(ToolButton3, &QToolButton::clicked, this, &Tfplayer::ToolButton3Click);
+    connect(ToolButton5, &QToolButton::clicked, this, &Tfplayer::ToolButton5Click);
+    // The settings, timetable and reading dialogs arrive with their own work;
+    // until then their buttons stay disabled rather than do nothing.
+    ToolButton7->setEnabled(false);
+    ToolButton9->setEnabled(false);
+    ToolButton12->setEnabled(false);
+    auto* helpMenu = new QMenu(this);
+    helpMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    helpMenu->addAction(QStringLiteral("帮助主题"), this, [this] { openHelp(); });
+    helpMenu->addAction(QStringLiteral("官网"), this, &Tfplayer::openHomePage);
+    connect(ToolButton1, &QToolButton::clicked, this,
+            [helpMenu] { helpMenu->popup(QCursor::pos()); });
+    row->addWidget(tools);
+
+    Comb1 = new QComboBox(bar);
+    Comb1->setObjectName(QStringLiteral("Comb1"));
+    Comb1->setToolTip(QStringLiteral("解锁后选择相关时间表"));
+    Comb1->setMinimumWidth(180);
+    QFont cf(QStringLiteral("Noto Serif CJK SC"));
+    cf.setPixelSize(16);
+    Comb1->setFont(cf);
+    row->addWidget(Comb1);
+    row->addStretch(1);
+
+    auto led = [bar](const char* name) {
+        auto* d = new TLEDFontNum(bar);
+        d->setObjectName(QLatin1String(name));
+        d->setThick(3);
+        d->setSpace(4);
+        d->setBGColor(LedGreen);
+        d->setDarkColor(LedGreen);
+        d->setText(QStringLiteral("00"));
+        return d;
+    };
+    auto* clock = new QFrame(bar);
+    clock->setObjectName(QStringLiteral("Panel3"));
+    clock->setAutoFillBackground(true);
+    QPalette cp = clock->palette();
+    cp.setColor(QPalette::Window, QColor(0, 0x80, 0));
+    clock->setPalette(cp);
+    auto* clockRow = new QHBoxLayout(clock);
+    clockRow->setContentsMargins(2, 1, 2, 1);
+    clockRow->setSpacing(0);
+    LEDHour = led("LEDFontNum1");
+    LEDMinute = led("LEDFontNum2");
+    LEDSecond = led("LEDFontNum3");
+    clockRow->addWidget(LEDHour);
+    clockRow->addWidget(colonLabel());
+    clockRow->addWidget(LEDMinute);
+    clockRow->addWidget(colonLabel());
+    clockRow->addWidget(LEDSecond);
+    row->addWidget(clock);
+
+    DateLabel = new QLabel(bar);
+    DateLabel->setObjectName(QStringLiteral("Label2"));
+    QFont df = DateLabel->font();
+    df.setBold(true);
+    DateLabel->setFont(df);
+    DateLabel->setAlignment(Qt::AlignCenter);
+    DateLabel->setMinimumWidth(90);
+    row->addWidget(DateLabel);
+
+    CloseButton = toolButton(bar, "CloseButton", QStringLiteral("关闭"), ToolIcons::close());
+    connect(CloseButton, &QToolButton::clicked, this, &Tfplayer::exitClick);
+    row->addWidget(CloseButton);
+}
+
+QLabel* Tfplayer::colonLabel()
+{
+    auto* l = new QLabel(QStringLiteral(":"));
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPixelSize(22);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: yellow;"));
+    return l;
+}
+
+QWidget* Tfplayer::buildRightColumn()
+{
+    auto* col = new QWidget;
+    col->setObjectName(QStringLiteral("Panel2"));
+    col->setFixedWidth(209);
+    auto* v = new QVBoxLayout(col);
+    v->setContentsMargins(2, 2, 2, 2);
+
+    TrackBar4 = new QSlider(Qt::Horizontal, col);
+    TrackBar4->setObjectName(QStringLiteral("TrackBar4"));
+    TrackBar4->setToolTip(QStringLiteral("播放音量"));
+    TrackBar4->setRange(0, 100);
+    v->addWidget(TrackBar4);
+
+    TrackBar3 = new QSlider(Qt::Horizontal, col);
+    TrackBar3->setObjectName(QStringLiteral("TrackBar3"));
+    TrackBar3->setToolTip(QStringLiteral("播放进度"));
+    TrackBar3->setRange(0, 0);
+    TrackBar3->setEnabled(false);
+    v->addWidget(TrackBar3);
+
+    auto* buttons = new QHBoxLayout;
+    auto player = [col, buttons](const char* name, const QString& hint, QStyle::StandardPixmap sp) {
+        auto* b = new QToolButton(col);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(hint);
+        b->setIcon(col->style()->standardIcon(sp));
+        b->setEnabled(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    player("mp3_player", QStringLiteral("播放"), QStyle::SP_MediaPlay);
+    player("mp3_stop", QStringLiteral("停止"), QStyle::SP_MediaStop);
+    player("mp3_pause", QStringLiteral("暂停"), QStyle::SP_MediaPause);
+    player("mp3_check", QStringLiteral("检查不能播放的音乐文件"), QStyle::SP_FileDialogContentsView);
+    auto* label31 = new QLabel(col);
+    label31->setObjectName(QStringLiteral("Label31"));
+    label31->hide();
+    buttons->addWidget(label31);
+    buttons->addStretch(1);
+    v->addLayout(buttons);
+
+    PageControl1 = new QTabWidget(col);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 6px; }"));
+    const char* lists[3] = {"ListBox2", "FileListBox1", "Listbox1"};
+    const QString tabs[3] = {QStringLiteral("音乐列表"), QStringLiteral("默认目录"),
+                             QStringLiteral("定时目录")};
+    for (int i = 0; i < 3; ++i) {
+        auto* list = new QListWidget;
+        list->setObjectName(QLatin1String(lists[i]));
+        list->setEnabled(false);
+        PageControl1->addTab(list, tabs[i]);
+    }
+    PageControl1->widget(1)->setToolTip(QStringLiteral("默认目录") + m_state.defaultMusicPath());
+    PageControl1->widget(2)->setToolTip(QStringLiteral("当前目录") + m_state.musicPath());
+    v->addWidget(PageControl1, 1);
+
+    auto* vis = new QFrame(col);
+    vis->setObjectName(QStringLiteral("PaintBox1"));
+    vis->setFixedHeight(120);
+    vis->setFrameShape(QFrame::Panel);
+    vis->setFrameShadow(QFrame::Sunken);
+    vis->setAutoFillBackground(true);
+    QPalette vp = vis->palette();
+    vp.setColor(QPalette::Window, Qt::black);
+    vis->setPalette(vp);
+    v->addWidget(vis);
+    return col;
+}
+
+void Tfplayer::buildStatusBar()
+{
+    QStatusBar* sb = statusBar();
+    sb->setObjectName(QStringLiteral("StatusBar1"));
+    for (int i = 0; i < 4; ++i) {
+        StatusPanels[i] = new QLabel(sb);
+        StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        StatusPanels[i]->setFixedWidth(StatusWidths[i]);
+        sb->addWidget(StatusPanels[i]);
+    }
+}
+
+void Tfplayer::buildTray()
+{
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_showAction = m_trayMenu->addAction(QStringLiteral("显示Belvora (&S)"), this,
+                                         &Tfplayer::showFromTray);
+    m_hideAction = m_trayMenu->addAction(QStringLiteral("隐藏Belvora (&H)"), this,
+                                         &Tfplayer::hideToTray);
+    m_showAction->setCheckable(true);
+    m_hideAction->setCheckable(true);
+    m_showAction->setChecked(true);
+    m_trayMenu->addAction(QStringLiteral("帮助 (&P)"), this, [this] { openHelp(); });
+    m_trayMenu->addAction(QStringLiteral("官网 (&W)"), this, &Tfplayer::openHomePage);
+    m_trayMenu->addAction(QStringLiteral("退出 (&C)"), this, &Tfplayer::exitClick);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = new QSystemTrayIcon(ToolIcons::app(), this);
+    m_tray->setToolTip(QStringLiteral("Belvora"));
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger) {
+            if (isVisible())
+                hideToTray();
+            else
+                showFromTray();
+        }
+    });
+    m_tray->show();
+}
+
+void Tfplayer::mirrorState()
+{
+    const bool unlocked = !m_state.locked();
+    ToolButton2->setIcon(ToolIcons::lock(m_state.lockImage()));
+    ToolButton2->setToolTip(m_state.lockHint());
+    ToolButton3->setIcon(ToolIcons::weather(m_state.weatherImage()));
+    ToolButton5->setIcon(ToolIcons::bell(m_state.bellImage()));
+    ToolButton3->setEnabled(unlocked);
+    ToolButton5->setEnabled(unlocked);
+    Comb1->setEnabled(unlocked);
+    if (TrackBar4->value() != m_state.playVoice())
+        TrackBar4->setValue(m_state.playVoice());
+}
+
+void Tfplayer::ToolButton2Click() { m_state.lockClick(m_askPassword); }
+void Tfplayer::ToolButton3Click() { m_state.weatherClick(); }
+void Tfplayer::ToolButton5Click() { m_state.bellClick(); }
+
+void Tfplayer::exitClick()
+{
+    if (!m_state.exitClick(m_askPassword))
+        return;
+    if (m_tray)
+        m_tray->hide();
+    m_terminate();
+}
+
+void Tfplayer::Timer1Timer()
+{
+    const QDateTime now = appclock().now();
+    const QString t = timetext(now);
+    // The displays repaint only when their text changes.
+    LEDHour->setText(t.mid(0, 2));
+    LEDMinute->setText(t.mid(3, 2));
+    LEDSecond->setText(t.mid(6, 2));
+    const QString date =
+        datetext(now.date()) + QLatin1Char('\n') + weekdayname(weekdaynumber(now.date()));
+    if (DateLabel->text() != date)
+        DateLabel->setText(date);
+}
+
+bool Tfplayer::openHelp()
+{
+    const QString help = getapppath() + QLatin1String(HelpFileName);
+    if (!QFileInfo(help).isFile())
+        return false;
+    return m_openUrl(QUrl::fromLocalFile(help));
+}
+
+void Tfplayer::openHomePage() { m_openUrl(QUrl(QString::fromLatin1(HomePage))); }
+
+void Tfplayer::showFromTray()
+{
+    m_showAction->setChecked(true);
+    m_hideAction->setChecked(false);
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void Tfplayer::hideToTray()
+{
+    m_showAction->setChecked(false);
+    m_hideAction->setChecked(true);
+    // Without a tray there would be no way back to a hidden window.
+    if (m_tray)
+        hide();
+    else
+        showMinimized();
+}
+
+void Tfplayer::closeEvent(QCloseEvent* e)
+{
+    // Closing never ends the program; only the exit command does.
+    e->ignore();
+    hideToTray();
+}
+
+void Tfplayer::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_state.startHidden() && m_tray)
+        hideToTray();
+}
+
+void Tfplayer::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    Timer1Timer();
+    Timer1.start();
+}
+
+void Tfplayer::hideEvent(QHideEvent* e)
+{
+    QMainWindow::hideEvent(e);
+    // Nothing to show while hidden: the clock need not wake the program.
+    Timer1.stop();
+}

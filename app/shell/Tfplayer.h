@@ -1,0 +1,95 @@
+#pragma once
+
+#include "MainState.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSlider;
+class QSplitter;
+class QSystemTrayIcon;
+class QTableView;
+class QTabWidget;
+class QToolButton;
+class QUrl;
+class TLEDFontNum;
+
+// The main window: the frame that holds the whole system. It owns no rules;
+// its handlers call MainState and mirror its state into the controls.
+class Tfplayer : public QMainWindow {
+    Q_OBJECT
+public:
+    using PasswordCheck = MainState::PasswordCheck;
+
+    explicit Tfplayer(MainState& state, QWidget* parent = nullptr);
+    ~Tfplayer() override;
+
+    MainState& state() { return m_state; }
+
+    // How the window asks for the password and ends the program; replaced by tests.
+    void setPasswordCheck(PasswordCheck check) { m_askPassword = std::move(check); }
+    void setTerminate(std::function<void()> terminate) { m_terminate = std::move(terminate); }
+    void setUrlOpener(std::function<bool(const QUrl&)> open) { m_openUrl = std::move(open); }
+
+    // Handlers, named as the program always named them.
+    void ToolButton2Click(); // lock
+    void ToolButton3Click(); // weather
+    void ToolButton5Click(); // bells
+    void exitClick();        // "退出 (&C)" and the close button
+    void Timer1Timer();      // clock and date
+    bool openHelp();         // false when there is no help file
+    void openHomePage();
+    void showFromTray();
+    void hideToTray();
+
+    bool trayAvailable() const { return m_tray != nullptr; }
+    QMenu* trayMenu() const { return m_trayMenu; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    void buildTopBar(QWidget* bar);
+    QWidget* buildRightColumn();
+    void buildStatusBar();
+    void buildTray();
+    void mirrorState();
+    QLabel* colonLabel();
+
+    MainState& m_state;
+    PasswordCheck m_askPassword;
+    std::function<void()> m_terminate;
+    std::function<bool(const QUrl&)> m_openUrl;
+
+    QTimer Timer1;
+    QToolButton* ToolButton2 = nullptr;
+    QToolButton* ToolButton3 = nullptr;
+    QToolButton* ToolButton5 = nullptr;
+    QToolButton* ToolButton7 = nullptr;
+    QToolButton* ToolButton9 = nullptr;
+    QToolButton* ToolButton12 = nullptr;
+    QToolButton* ToolButton1 = nullptr;
+    QToolButton* CloseButton = nullptr;
+    QComboBox* Comb1 = nullptr;
+    TLEDFontNum* LEDHour = nullptr;
+    TLEDFontNum* LEDMinute = nullptr;
+    TLEDFontNum* LEDSecond = nullptr;
+    QLabel* DateLabel = nullptr;
+    QSlider* TrackBar3 = nullptr;
+    QSlider* TrackBar4 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QTableView* SGrid2 = nullptr;
+    QLabel* StatusPanels[4] = {};
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    QAction* m_showAction = nullptr;
+    QAction* m_hideAction = nullptr;
+};
