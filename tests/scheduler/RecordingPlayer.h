@@ -8,6 +8,15 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+// "Mon 08:00:01.0 " and what happened, at the fake clock's time.
+inline QString stamped(const QString& what) {
+    const QDateTime t = appclock().now();
+    return QStringLiteral("%1 %2.%3 %4")
+        .arg(QLocale::c().toString(t.date(), QStringLiteral("ddd")),
+             t.time().toString(QStringLiteral("HH:mm:ss")), QString::number(t.time().msec() / 100),
+             what);
+}
+
 // A player that remembers what it was asked, stamped with the fake clock's
 // time: "Mon 08:00:01.0 play 第一节上课" (the row's subject), "… stop" only
 // when something was playing, and the audition starts. The stop action runs
@@ -57,13 +66,7 @@ class RecordingPlayer final : public BellPlayer {
     bool radio = false;
 
   private:
-    void note(const QString& what) {
-        const QDateTime t = appclock().now();
-        log << QStringLiteral("%1 %2.%3 %4")
-                   .arg(QLocale::c().toString(t.date(), QStringLiteral("ddd")),
-                        t.time().toString(QStringLiteral("HH:mm:ss")),
-                        QString::number(t.time().msec() / 100), what);
-    }
+    void note(const QString& what) { log << stamped(what); }
 
     const TodayGrid& m_grid;
 };

@@ -71,21 +71,16 @@ class SchedulerFixture : public ::testing::Test {
         const char* end;
         const char* weekdays = days::Every;
         const char* weather = "全天侯";
-        const char* target = "/bells/bell.wav";
+        QString target = QStringLiteral("/bells/bell.wav");
         int voice = 80;
     };
     void addEntry(const QString& timetable, const Entry& e) {
         static const char* const cols[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                             "Friday", "Saturday", "Sunday"};
         QString names, values;
-        QVariantMap p{{"t", timetable},
-                      {"n", QString::fromUtf8(e.name)},
-                      {"s", e.start},
-                      {"e", e.end},
-                      {"w", QString::fromUtf8(e.weather)},
-                      {"f", QString::fromUtf8(e.target)},
-                      {"v", e.voice},
-                      {"m", QStringLiteral("单曲播放")}};
+        QVariantMap p{{"t", timetable}, {"n", QString::fromUtf8(e.name)},    {"s", e.start},
+                      {"e", e.end},     {"w", QString::fromUtf8(e.weather)}, {"f", e.target},
+                      {"v", e.voice},   {"m", QStringLiteral("单曲播放")}};
         for (int d = 0; d < 7; ++d) {
             names += QStringLiteral(", ") + QLatin1String(cols[d]);
             values += e.weekdays[d] == '1' ? QStringLiteral(", -1") : QStringLiteral(", 0");
@@ -120,21 +115,30 @@ class SchedulerFixture : public ::testing::Test {
     // the selector and the entries, the grid, the special days, and the
     // passed-entry marking of the first showing.
     void start() {
-        // The record of what was played goes on across start-ups.
-        const QStringList played = player ? player->log : QStringList();
         scheduler.reset();
-        player.reset();
+        dropPlayer();
         grid.reset();
         state = std::make_unique<MainState>();
         state->loadSettings();
         grid = std::make_unique<TodayGrid>();
-        player = std::make_unique<RecordingPlayer>(*grid);
-        player->log = played;
-        scheduler = std::make_unique<Scheduler>(*state, *grid, *player);
+        scheduler = std::make_unique<Scheduler>(*state, *grid, makePlayer());
         scheduler->startTimetables();
         scheduler->getsgrid2data();
         scheduler->setplayweek();
         scheduler->chkhaveplayed();
+    }
+
+    // The player behind the scheduler, made anew at every start-up; the
+    // record of what was played goes on across start-ups.
+    virtual BellPlayer& makePlayer() {
+        player = std::make_unique<RecordingPlayer>(*grid);
+        player->log = played;
+        return *player;
+    }
+    virtual void dropPlayer() {
+        if (player)
+            played = player->log;
+        player.reset();
     }
 
     // The row of the entry with that subject.
@@ -168,5 +172,6 @@ class SchedulerFixture : public ::testing::Test {
     std::unique_ptr<MainState> state;
     std::unique_ptr<TodayGrid> grid;
     std::unique_ptr<RecordingPlayer> player;
+    QStringList played;
     std::unique_ptr<Scheduler> scheduler;
 };

@@ -1,7 +1,12 @@
 // A week and a bit of bells, driven through the real tick at 100 ms steps by
 // the fake clock, with the day-change check once a minute, two start-ups,
-// weather switches, a pause, a holiday and weekday overrides.
+// weather switches, a pause, a holiday and weekday overrides. The real player
+// plays generated sound files on SDL's dummy output.
+#include "RecordingBells.h"
 #include "SchedulerFixture.h"
+#include "audio/FfmpegEngine.h"
+#include "audio/SoundFiles.h"
+#include "scheduler/PlayerBells.h"
 
 #include <functional>
 #include <map>
@@ -58,8 +63,14 @@ class Week : public SchedulerFixture {
             {"周六专用", "15:00:00", "15:00:20", days::Saturday},
             {"周二专用", "16:00:00", "16:00:20", days::Tuesday},
         };
-        for (const auto& e : entries)
+        if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+            qputenv("SDL_AUDIODRIVER", "dummy");
+        int n = 0;
+        for (auto e : entries) {
+            ++n;
+            e.target = sounds.tone(QStringLiteral("铃 %1.wav").arg(n), 0.3, 440 + 20 * n);
             addEntry(Plan, e);
+        }
         addHoliday(18, true);
         addHoliday(19, false);
         addOverride(19, "Monday");
@@ -93,6 +104,27 @@ class Week : public SchedulerFixture {
         }
     }
 
+    // A program start makes a new engine and player.
+    BellPlayer& makePlayer() override {
+        engine = std::make_unique<FfmpegEngine>();
+        real = std::make_unique<Player>(*engine);
+        EXPECT_TRUE(real->startaudio());
+        adapter = std::make_unique<PlayerBells>(*real, *grid);
+        recorder = std::make_unique<RecordingBells>(*adapter, *real, *grid);
+        recorder->log = played;
+        return *recorder;
+    }
+    void dropPlayer() override {
+        if (recorder)
+            played = recorder->log;
+        recorder.reset();
+        adapter.reset();
+        if (real)
+            real->freeaudio();
+        real.reset();
+        engine.reset();
+    }
+
     static qint64 when(int day, const char* time) { return at(day, time).toMSecsSinceEpoch(); }
 
     void unlockAndAnswerYes() {
@@ -101,6 +133,11 @@ class Week : public SchedulerFixture {
     }
 
     std::map<int, bool> marksBeforeMidnight;
+    SoundFiles sounds;
+    std::unique_ptr<FfmpegEngine> engine;
+    std::unique_ptr<Player> real;
+    std::unique_ptr<PlayerBells> adapter;
+    std::unique_ptr<RecordingBells> recorder;
 };
 
 void add(QStringList& out, const char* day, const Bell* bells, std::size_t n,
@@ -189,9 +226,7 @@ TEST_F(Week, BellsRingInTheirWindowsOnTheirDaysOnceADay) {
     EXPECT_EQ(marks().join(""), "") << "a silent day marks nothing";
     runUntil(at(22, "23:59:00.0"));
 
-    EXPECT_EQ(player->log, expected) << "got:\n"
-                                     << player->log.join('\n').toStdString() << "\nexpected:\n"
-                                     << expected.join('\n').toStdString();
+    EXPECT_EQ(recorder->log, expected) << "got:\n" << recorder->log.join('\n').toStdString();
     const std::map<int, bool> before = {{14, true}, {16, true}, {17, true}, {18, false},
                                         {19, true}, {20, true}, {21, true}};
     EXPECT_EQ(marksBeforeMidnight, before);
