@@ -1,3 +1,5 @@
+#include "audio/FfmpegEngine.h"
+#include "audio/Player.h"
 #include "data/TDM.h"
 #include "shell/FunctionUnit.h"
 #include "shell/MainState.h"
@@ -53,7 +55,9 @@ int main(int argc, char** argv)
 
     MainState state;
     state.loadSettings();
-    Tfplayer fplayer(state);
+    FfmpegEngine engine;
+    Player player(engine);
+    Tfplayer fplayer(state, player);
     Tf_password fpassword;
     fplayer.setPasswordCheck([&fpassword] { return fpassword.ask(); });
     fplayer.show();
