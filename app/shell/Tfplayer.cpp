@@ -4,6 +4,7 @@
 #include "Product.h"
 #include "ToolIcons.h"
 #include "audio/Player.h"
+#include "audio/SystemVolume.h"
 #include "scheduler/Clock.h"
 #include "scheduler/DateTexts.h"
 #include "widgets/TLEDFontNum.h"
@@ -105,6 +106,9 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
 
     // FormCreate: the settings are read by the state before the window exists.
     StatusPanels[0]->setText(m_state.startDateText());
+    // A bell must be heard even if somebody turned the sound down or muted it.
+    SystemVolume::getvoice();
+    SystemVolume::SetVolumeMute(SystemVolume::Speakers, 0);
     m_player.setVolumePosition(m_state.playVoice());
     bindPlayer();
     PageControl1->setCurrentIndex(m_state.activePageIndex());
