@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QSqlTableModel>
 #include <QToolButton>
@@ -22,6 +23,11 @@ EntryGrid::EntryGrid(QWidget* parent) : QTableView(parent) {
 void EntryGrid::setEntryModel(EntryGridModel* model) {
     m_model = model;
     setModel(model);
+    // The selection model posts the row itself whenever the current row
+    // changes; here the grid does it, so that a refused row can keep the
+    // cursor without being posted (and warned about) a second time.
+    disconnect(selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), model,
+               SLOT(submit()));
     const int widths[] = {32, 110, 64, 64, 220, 24, 24, 24, 24, 24, 24, 24, 66, 36, 66, 40};
     for (int c = 0; c < int(std::size(widths)); ++c)
         setColumnWidth(c, widths[c]);

@@ -190,7 +190,13 @@ bool EntryGridModel::setFilePath(int row, const QString& path) {
 
 bool EntryGridModel::isRowDirty(int row) const {
     const QSqlTableModel* src = entries();
-    return src && row >= 0 && row < rowCount() && src->isDirty(src->index(row, 0));
+    if (!src || row < 0 || row >= rowCount())
+        return false;
+    // The query answers per field: an edited row is dirty in its edited fields.
+    for (int c = 0; c < src->columnCount(); ++c)
+        if (src->isDirty(src->index(row, c)))
+            return true;
+    return false;
 }
 
 Qt::ItemFlags EntryGridModel::flags(const QModelIndex& index) const {

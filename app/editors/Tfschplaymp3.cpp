@@ -183,13 +183,12 @@ void Tfschplaymp3::Button1Click() {
 
 void Tfschplaymp3::BitBtn1Click() {
     EntryQuery* q = TDM::DM()->Q_mp3;
+    const int before = m_model->rowCount();
     const bool posted = entry().add(*q, m_scheduling);
-    // The new row, posted or waiting for correction, is the grid's last.
-    if (q->isDirty() || posted) {
-        const int last = m_model->rowCount() - 1;
-        if (last >= 0)
-            ui->DBGridEh1->setCurrentIndex(m_model->index(last, EntryGridModel::Name));
-    }
+    // A new row, posted or waiting for correction, is the grid's last.
+    if (m_model->rowCount() > before)
+        ui->DBGridEh1->setCurrentIndex(
+            m_model->index(m_model->rowCount() - 1, EntryGridModel::Name));
     if (posted)
         ui->StatusBar1->clearMessage();
 }

@@ -120,3 +120,8 @@ class EditorFixture : public OpenModule {
     FakeClock clock{QDateTime(QDate(2024, 5, 15), QTime(10, 0, 0))};
     FakeHost host;
 };
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
