@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TodayGrid;
+
 // What the editing dialogs need from the main window: the timetable in force,
 // today's grid and the player. The main window provides it; tests use a fake.
 class EditorHost {
@@ -12,6 +14,8 @@ class EditorHost {
     virtual int selectedIndex() const = 0;
     virtual QString selectorText() const = 0;
 
+    // Today's grid, which the temporary changes rewrite.
+    virtual TodayGrid& todayGrid() = 0;
     // Fills today's grid from Q_mp3 as it stands; every mark is cleared.
     virtual void fillTodayGrid() = 0;
     // The selector's change handler: re-open the chosen timetable, fill

@@ -2,6 +2,8 @@
 
 #include <QSqlTableModel>
 
+#include <algorithm>
+
 namespace {
 
 const char* const fields[EntryGridModel::ColumnCount] = {
@@ -40,6 +42,19 @@ QSqlTableModel* EntryGridModel::entries() const {
     return qobject_cast<QSqlTableModel*>(sourceModel());
 }
 
+bool EntryGridModel::isDeletedRow(const QAbstractItemModel& entries, int row) {
+    // The query marks a deleted row it still holds with "!" in its row header.
+    return entries.headerData(row, Qt::Vertical).toString() == QLatin1String("!");
+}
+
+void EntryGridModel::remap() {
+    m_rows.clear();
+    if (QAbstractItemModel* src = sourceModel())
+        for (int r = 0; r < src->rowCount(); ++r)
+            if (!isDeletedRow(*src, r))
+                m_rows << r;
+}
+
 void EntryGridModel::setSourceModel(QAbstractItemModel* source) {
     beginResetModel();
     for (const auto& c : std::as_const(m_connections))
@@ -51,37 +66,98 @@ void EntryGridModel::setSourceModel(QAbstractItemModel* source) {
             m_connections << connect(source, signal, this, slot);
         };
         fwd(&QAbstractItemModel::modelAboutToBeReset, [this] { beginResetModel(); });
-        fwd(&QAbstractItemModel::modelReset, [this] { endResetModel(); });
-        fwd(&QAbstractItemModel::rowsAboutToBeInserted,
-            [this](const QModelIndex&, int first, int last) {
-                beginInsertRows(QModelIndex(), first, last);
-            });
-        fwd(&QAbstractItemModel::rowsInserted, [this] { endInsertRows(); });
+        fwd(&QAbstractItemModel::modelReset, [this] {
+            remap();
+            endResetModel();
+        });
+        fwd(&QAbstractItemModel::rowsInserted,
+            [this](const QModelIndex&, int first, int last) { sourceRowsInserted(first, last); });
         fwd(&QAbstractItemModel::rowsAboutToBeRemoved,
             [this](const QModelIndex&, int first, int last) {
-                beginRemoveRows(QModelIndex(), first, last);
+                sourceRowsAboutToBeRemoved(first, last);
             });
-        fwd(&QAbstractItemModel::rowsRemoved, [this] { endRemoveRows(); });
+        fwd(&QAbstractItemModel::rowsRemoved,
+            [this](const QModelIndex&, int first, int last) { sourceRowsRemoved(first, last); });
         fwd(&QAbstractItemModel::layoutAboutToBeChanged,
             [this] { Q_EMIT layoutAboutToBeChanged(); });
-        fwd(&QAbstractItemModel::layoutChanged, [this] { Q_EMIT layoutChanged(); });
+        fwd(&QAbstractItemModel::layoutChanged, [this] {
+            remap();
+            Q_EMIT layoutChanged();
+        });
         fwd(&QAbstractItemModel::dataChanged,
             [this](const QModelIndex& from, const QModelIndex& to) {
                 sourceDataChanged(from, to);
             });
         fwd(&QAbstractItemModel::headerDataChanged, [this](Qt::Orientation o, int first, int last) {
             if (o == Qt::Vertical)
-                Q_EMIT headerDataChanged(o, first, last);
+                sourceRowsMarked(first, last);
         });
     }
+    remap();
     endResetModel();
+}
+
+int EntryGridModel::proxyRow(int sourceRow) const {
+    return int(std::lower_bound(m_rows.begin(), m_rows.end(), sourceRow) - m_rows.begin());
+}
+
+void EntryGridModel::sourceRowsInserted(int first, int last) {
+    const int count = last - first + 1;
+    const int at = proxyRow(first);
+    for (int i = at; i < m_rows.size(); ++i)
+        m_rows[i] += count;
+    beginInsertRows(QModelIndex(), at, at + count - 1);
+    for (int i = 0; i < count; ++i)
+        m_rows.insert(at + i, first + i);
+    endInsertRows();
+}
+
+void EntryGridModel::sourceRowsAboutToBeRemoved(int first, int last) {
+    const int from = proxyRow(first), to = proxyRow(last + 1);
+    if (to > from) {
+        beginRemoveRows(QModelIndex(), from, to - 1);
+        m_rows.remove(from, to - from);
+        endRemoveRows();
+    }
+}
+
+void EntryGridModel::sourceRowsRemoved(int first, int last) {
+    const int count = last - first + 1;
+    for (int i = proxyRow(first); i < m_rows.size(); ++i)
+        m_rows[i] -= count;
+}
+
+void EntryGridModel::sourceRowsMarked(int first, int last) {
+    QAbstractItemModel* src = sourceModel();
+    for (int r = first; r <= last && r < src->rowCount(); ++r) {
+        const int at = proxyRow(r);
+        const bool shown = at < m_rows.size() && m_rows[at] == r;
+        const bool deleted = isDeletedRow(*src, r);
+        if (shown && deleted) {
+            beginRemoveRows(QModelIndex(), at, at);
+            m_rows.removeAt(at);
+            endRemoveRows();
+        } else if (!shown && !deleted) {
+            beginInsertRows(QModelIndex(), at, at);
+            m_rows.insert(at, r);
+            endInsertRows();
+        } else if (shown) {
+            Q_EMIT headerDataChanged(Qt::Vertical, at, at);
+        }
+    }
 }
 
 void EntryGridModel::sourceDataChanged(const QModelIndex& from, const QModelIndex& to) {
     if (!from.isValid() || !to.isValid())
         return;
     // Row numbers and mapped columns: simplest to repaint the whole rows.
-    Q_EMIT dataChanged(index(from.row(), 0), index(to.row(), ColumnCount - 1));
+    const int a = proxyRow(from.row()), b = proxyRow(to.row() + 1) - 1;
+    if (a <= b)
+        Q_EMIT dataChanged(index(a, 0), index(b, ColumnCount - 1));
+}
+
+int EntryGridModel::sourceRow(int row) const {
+    return row >= 0 && row < m_rows.size() ? m_rows[row] : -1;
 }
 
 void EntryGridModel::setReadOnly(bool on) {
@@ -115,9 +191,7 @@ QModelIndex EntryGridModel::parent(const QModelIndex&) const {
 }
 
 int EntryGridModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !sourceModel())
-        return 0;
-    return sourceModel()->rowCount();
+    return parent.isValid() || !sourceModel() ? 0 : int(m_rows.size());
 }
 
 int EntryGridModel::columnCount(const QModelIndex& parent) const {
@@ -128,15 +202,19 @@ QModelIndex EntryGridModel::mapToSource(const QModelIndex& proxyIndex) const {
     if (!proxyIndex.isValid() || !sourceModel())
         return QModelIndex();
     const int c = sourceColumn(proxyIndex.column());
-    return c < 0 ? QModelIndex() : sourceModel()->index(proxyIndex.row(), c);
+    const int r = sourceRow(proxyIndex.row());
+    return c < 0 || r < 0 ? QModelIndex() : sourceModel()->index(r, c);
 }
 
 QModelIndex EntryGridModel::mapFromSource(const QModelIndex& sourceIndex) const {
     if (!sourceIndex.isValid())
         return QModelIndex();
+    const int r = proxyRow(sourceIndex.row());
+    if (r >= m_rows.size() || m_rows[r] != sourceIndex.row())
+        return QModelIndex();
     for (int c = 0; c < ColumnCount; ++c)
         if (sourceColumn(c) == sourceIndex.column())
-            return index(sourceIndex.row(), c);
+            return index(r, c);
     return QModelIndex();
 }
 
@@ -190,11 +268,12 @@ bool EntryGridModel::setFilePath(int row, const QString& path) {
 
 bool EntryGridModel::isRowDirty(int row) const {
     const QSqlTableModel* src = entries();
-    if (!src || row < 0 || row >= rowCount())
+    const int r = sourceRow(row);
+    if (!src || r < 0)
         return false;
     // The query answers per field: an edited row is dirty in its edited fields.
     for (int c = 0; c < src->columnCount(); ++c)
-        if (src->isDirty(src->index(row, c)))
+        if (src->isDirty(src->index(r, c)))
             return true;
     return false;
 }

@@ -12,7 +12,9 @@ class QSqlTableModel;
 //  12 "播放方式" playmodel   13 "循环" dumpplay (check box)
 //  14 "播放环境" weather (a value outside the three shows as the first)
 //  15 "音量"    voice
-// Columns 4 and 12 are protected (read-only) until unlocked.
+// Columns 4 and 12 are protected (read-only) until unlocked. Rows deleted in a
+// copy that keeps its changes (they wait there for a submit that never
+// comes) are not shown.
 class EntryGridModel : public QAbstractProxyModel {
     Q_OBJECT
   public:
@@ -56,6 +58,10 @@ class EntryGridModel : public QAbstractProxyModel {
     bool setFilePath(int row, const QString& path);
     // Whether a row holds changes that are not posted yet.
     bool isRowDirty(int row) const;
+    // The query's row behind a grid row, or -1.
+    int sourceRow(int row) const;
+    // A row of a query that is marked deleted but still held.
+    static bool isDeletedRow(const QAbstractItemModel& entries, int row);
 
     QModelIndex index(int row, int column,
                       const QModelIndex& parent = QModelIndex()) const override;
@@ -72,9 +78,17 @@ class EntryGridModel : public QAbstractProxyModel {
 
   private:
     int sourceColumn(int column) const;
+    int proxyRow(int sourceRow) const;
     void sourceDataChanged(const QModelIndex& from, const QModelIndex& to);
+    void remap();
+    void sourceRowsInserted(int first, int last);
+    void sourceRowsAboutToBeRemoved(int first, int last);
+    void sourceRowsRemoved(int first, int last);
+    void sourceRowsMarked(int first, int last);
 
     bool m_readOnly = false;
     bool m_protected = true;
     QList<QMetaObject::Connection> m_connections;
+    // The query's rows that are shown, in order.
+    QList<int> m_rows;
 };

@@ -7,6 +7,7 @@
 #include "editors/EditorHost.h"
 #include "editors/FileChooser.h"
 #include "scheduler/Clock.h"
+#include "scheduler/TodayGrid.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,9 +25,11 @@ class FakeHost : public EditorHost {
     int changes = 0;
     int marks = 0;
     QStringList calls; // plays and stops, in order
+    TodayGrid grid;
 
     int selectedIndex() const override { return index; }
     QString selectorText() const override { return selector; }
+    TodayGrid& todayGrid() override { return grid; }
     void fillTodayGrid() override { ++fills; }
     void timetableChanged() override { ++changes; }
     void chkhaveplayed() override { ++marks; }
