@@ -3,6 +3,8 @@
 #include "FunctionUnit.h"
 #include "Product.h"
 #include "ToolIcons.h"
+#include "audio/Player.h"
+#include "audio/SystemVolume.h"
 #include "scheduler/Clock.h"
 #include "scheduler/DateTexts.h"
 #include "widgets/TLEDFontNum.h"
@@ -52,7 +54,8 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, 
 }
 } // namespace
 
-Tfplayer::Tfplayer(MainState& state, QWidget* parent) : QMainWindow(parent), m_state(state)
+Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_player(player)
 {
     setObjectName(QStringLiteral("fplayer"));
     setWindowTitle(QString::fromUtf8(MainCaption));
@@ -103,9 +106,12 @@ Tfplayer::Tfplayer(MainState& state, QWidget* parent) : QMainWindow(parent), m_s
 
     // FormCreate: the settings are read by the state before the window exists.
     StatusPanels[0]->setText(m_state.startDateText());
-    TrackBar4->setValue(m_state.playVoice());
+    // A bell must be heard even if somebody turned the sound down or muted it.
+    SystemVolume::getvoice();
+    SystemVolume::SetVolumeMute(SystemVolume::Speakers, 0);
+    m_player.setVolumePosition(m_state.playVoice());
+    bindPlayer();
     PageControl1->setCurrentIndex(m_state.activePageIndex());
-    connect(TrackBar4, &QSlider::valueChanged, &m_state, &MainState::setPlayVoice);
     connect(PageControl1, &QTabWidget::currentChanged, &m_state, &MainState::setActivePageIndex);
     connect(&m_state, &MainState::changed, this, &Tfplayer::mirrorState);
     mirrorState();
@@ -120,6 +126,7 @@ Tfplayer::~Tfplayer()
 {
     if (m_tray)
         m_tray->hide();
+    m_player.freeaudio();
 }
 
 void Tfplayer::buildTopBar(QWidget* bar)
@@ -243,11 +250,10 @@ QWidget* Tfplayer::buildRightColumn()
     TrackBar3->setObjectName(QStringLiteral("TrackBar3"));
     TrackBar3->setToolTip(QStringLiteral("播放进度"));
     TrackBar3->setRange(0, 0);
-    TrackBar3->setEnabled(false);
     v->addWidget(TrackBar3);
 
     auto* buttons = new QHBoxLayout;
-    auto player = [col, buttons](const char* name, const QString& hint, QStyle::StandardPixmap sp) {
+    auto button = [col, buttons](const char* name, const QString& hint, QStyle::StandardPixmap sp) {
         auto* b = new QToolButton(col);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(hint);
@@ -256,14 +262,15 @@ QWidget* Tfplayer::buildRightColumn()
         buttons->addWidget(b);
         return b;
     };
-    player("mp3_player", QStringLiteral("播放"), QStyle::SP_MediaPlay);
-    player("mp3_stop", QStringLiteral("停止"), QStyle::SP_MediaStop);
-    player("mp3_pause", QStringLiteral("暂停"), QStyle::SP_MediaPause);
-    player("mp3_check", QStringLiteral("检查不能播放的音乐文件"), QStyle::SP_FileDialogContentsView);
-    auto* label31 = new QLabel(col);
-    label31->setObjectName(QStringLiteral("Label31"));
-    label31->hide();
-    buttons->addWidget(label31);
+    mp3_player = button("mp3_player", QStringLiteral("播放"), QStyle::SP_MediaPlay);
+    mp3_stop = button("mp3_stop", QStringLiteral("停止"), QStyle::SP_MediaStop);
+    mp3_pause = button("mp3_pause", QStringLiteral("暂停"), QStyle::SP_MediaPause);
+    mp3_check = button("mp3_check", QStringLiteral("检查不能播放的音乐文件"),
+                       QStyle::SP_FileDialogContentsView);
+    Label31 = new QLabel(col);
+    Label31->setObjectName(QStringLiteral("Label31"));
+    Label31->hide();
+    buttons->addWidget(Label31);
     buttons->addStretch(1);
     v->addLayout(buttons);
 
@@ -338,6 +345,57 @@ void Tfplayer::buildTray()
     m_tray->show();
 }
 
+void Tfplayer::bindPlayer()
+{
+    Player& p = m_player;
+    mp3_player->setEnabled(p.playEnabled());
+    mp3_stop->setEnabled(p.stopEnabled());
+    mp3_pause->setEnabled(p.pauseEnabled());
+    connect(&p, &Player::playEnabledChanged, mp3_player, &QWidget::setEnabled);
+    connect(&p, &Player::stopEnabledChanged, mp3_stop, &QWidget::setEnabled);
+    connect(&p, &Player::pauseEnabledChanged, mp3_pause, &QWidget::setEnabled);
+    connect(mp3_player, &QToolButton::clicked, &p, &Player::mp3_playerClick);
+    connect(mp3_stop, &QToolButton::clicked, &p, &Player::mp3_stopClick);
+    connect(mp3_pause, &QToolButton::clicked, &p, &Player::mp3_pauseClick);
+
+    TrackBar3->setRange(0, p.progressMaximum());
+    TrackBar3->setValue(p.progressPosition());
+    connect(&p, &Player::progressMaximumChanged, TrackBar3, &QSlider::setMaximum);
+    connect(&p, &Player::progressPositionChanged, this, [this](int pos) {
+        // The user's drag wins until the slider is released.
+        if (!TrackBar3->isSliderDown())
+            TrackBar3->setValue(pos);
+    });
+    connect(TrackBar3, &QSlider::sliderReleased, this,
+            [this] { m_player.TrackBar3MouseUp(TrackBar3->value()); });
+
+    TrackBar4->setValue(p.volumePosition());
+    connect(&p, &Player::volumePositionChanged, this, [this](int v) {
+        if (TrackBar4->value() != v)
+            TrackBar4->setValue(v);
+        m_state.setPlayVoice(v);
+    });
+    connect(TrackBar4, &QSlider::valueChanged, this, [this](int v) {
+        m_player.setVolumePosition(v);
+        m_player.TrackBar4Change(v);
+    });
+
+    Label31->setText(p.label31Text());
+    Label31->setVisible(p.label31Visible());
+    connect(&p, &Player::label31TextChanged, Label31, &QLabel::setText);
+    connect(&p, &Player::label31VisibleChanged, Label31, &QWidget::setVisible);
+    for (int i = 1; i <= 3; ++i)
+        StatusPanels[i]->setText(p.status(i));
+    connect(&p, &Player::statusChanged, this, [this](int panel, const QString& text) {
+        if (panel >= 0 && panel < 4)
+            StatusPanels[panel]->setText(text);
+    });
+    connect(&m_state, &MainState::bellsPaused, &p, &Player::mp3_stopClick);
+
+    // The audio start-up; without sound the rest of the window still works.
+    m_audioReady = p.startaudio();
+}
+
 void Tfplayer::mirrorState()
 {
     const bool unlocked = !m_state.locked();
@@ -348,8 +406,6 @@ void Tfplayer::mirrorState()
     ToolButton3->setEnabled(unlocked);
     ToolButton5->setEnabled(unlocked);
     Comb1->setEnabled(unlocked);
-    if (TrackBar4->value() != m_state.playVoice())
-        TrackBar4->setValue(m_state.playVoice());
 }
 
 void Tfplayer::ToolButton2Click() { m_state.lockClick(m_askPassword); }

@@ -17,6 +17,7 @@ class QTableView;
 class QTabWidget;
 class QToolButton;
 class QUrl;
+class Player;
 class TLEDFontNum;
 
 // The main window: the frame that holds the whole system. It owns no rules;
@@ -26,10 +27,13 @@ class Tfplayer : public QMainWindow {
 public:
     using PasswordCheck = MainState::PasswordCheck;
 
-    explicit Tfplayer(MainState& state, QWidget* parent = nullptr);
+    Tfplayer(MainState& state, Player& player, QWidget* parent = nullptr);
     ~Tfplayer() override;
 
     MainState& state() { return m_state; }
+    Player& player() { return m_player; }
+    // Whether the audio start-up succeeded.
+    bool audioReady() const { return m_audioReady; }
 
     // How the window asks for the password and ends the program; replaced by tests.
     void setPasswordCheck(PasswordCheck check) { m_askPassword = std::move(check); }
@@ -60,11 +64,14 @@ private:
     void buildTopBar(QWidget* bar);
     QWidget* buildRightColumn();
     void buildStatusBar();
+    void bindPlayer();
     void buildTray();
     void mirrorState();
     QLabel* colonLabel();
 
     MainState& m_state;
+    Player& m_player;
+    bool m_audioReady = false;
     PasswordCheck m_askPassword;
     std::function<void()> m_terminate;
     std::function<bool(const QUrl&)> m_openUrl;
@@ -85,6 +92,11 @@ private:
     QLabel* DateLabel = nullptr;
     QSlider* TrackBar3 = nullptr;
     QSlider* TrackBar4 = nullptr;
+    QToolButton* mp3_player = nullptr;
+    QToolButton* mp3_stop = nullptr;
+    QToolButton* mp3_pause = nullptr;
+    QToolButton* mp3_check = nullptr;
+    QLabel* Label31 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QTableView* SGrid2 = nullptr;
     QLabel* StatusPanels[4] = {};

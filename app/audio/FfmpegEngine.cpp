@@ -1,0 +1,237 @@
+#include "FfmpegEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kRate = AudioEngine::kSampleRate;
+// Decoded ahead before the first play: one output buffer, so that the first
+// buffer of a fresh device is full sound.
+constexpr int kPrefill = AudioOutput::kFrames;
+// How long the output thread waits for that before it opens the device anyway.
+constexpr std::chrono::milliseconds kPrefillWait{100};
+constexpr int kMaxDataFrames = PlaybackChannel::kHistory - AudioOutput::kFrames;
+
+} // namespace
+
+FfmpegEngine::FfmpegEngine()
+    : m_take(size_t(AudioOutput::kFrames) * 2), m_sum(size_t(AudioOutput::kFrames) * 2),
+      m_output([this](int16_t* out, int frames) { mix(out, frames); },
+               [this](uint64_t serial) { outputFailed(serial); }) {}
+
+FfmpegEngine::~FfmpegEngine() {
+    free();
+}
+
+quint32 FfmpegEngine::getVersion() const {
+    return (quint32(kVersionMajor) << 16) | 1u;
+}
+
+bool FfmpegEngine::init() {
+    if (m_initialised)
+        return true;
+    m_initialised = true;
+    return m_output.start();
+}
+
+void FfmpegEngine::free() {
+    m_output.stop();
+    std::map<StreamHandle, ChannelPtr> channels;
+    {
+        std::lock_guard lock(m_mutex);
+        m_mixing.clear();
+        channels.swap(m_channels);
+        m_initialised = false;
+    }
+}
+
+FfmpegEngine::ChannelPtr FfmpegEngine::find(StreamHandle h) const {
+    const auto it = m_channels.find(h);
+    return it == m_channels.end() ? nullptr : it->second;
+}
+
+StreamHandle FfmpegEngine::streamCreateFile(const QString& path) {
+    std::unique_ptr<AudioDecoder> decoder = AudioDecoder::open(path);
+    if (!decoder)
+        return 0;
+    auto channel = std::make_shared<PlaybackChannel>(
+        std::make_unique<DecodedStream>(std::move(decoder), kPrefill));
+    std::lock_guard lock(m_mutex);
+    const StreamHandle h = m_nextHandle++;
+    m_channels.emplace(h, std::move(channel));
+    return h;
+}
+
+void FfmpegEngine::leaveMix(const ChannelPtr& ch) {
+    if (!ch->mixing())
+        return;
+    ch->stop();
+    m_mixing.erase(std::remove(m_mixing.begin(), m_mixing.end(), ch), m_mixing.end());
+    if (m_mixing.empty())
+        m_output.end();
+}
+
+bool FfmpegEngine::streamFree(StreamHandle h) {
+    ChannelPtr gone;
+    {
+        std::lock_guard lock(m_mutex);
+        gone = find(h);
+        if (!gone)
+            return false;
+        leaveMix(gone);
+        m_channels.erase(h);
+    }
+    // The decoding thread is joined here, outside the lock.
+    gone.reset();
+    return true;
+}
+
+bool FfmpegEngine::channelPlay(StreamHandle h, bool restart) {
+    std::lock_guard lock(m_mutex);
+    const ChannelPtr ch = find(h);
+    if (!ch || !m_output.started())
+        return false;
+    if (restart)
+        ch->seek(0);
+    if (ch->mixing())
+        return true;
+    const bool first = m_mixing.empty();
+    ch->start();
+    m_mixing.push_back(ch);
+    if (first)
+        m_beginSerial = m_output.begin([ch] { ch->stream().waitPrefilled(kPrefillWait); });
+    return true;
+}
+
+bool FfmpegEngine::channelStop(StreamHandle h) {
+    std::lock_guard lock(m_mutex);
+    const ChannelPtr ch = find(h);
+    if (!ch)
+        return false;
+    leaveMix(ch);
+    return true;
+}
+
+int FfmpegEngine::channelIsActive(StreamHandle h) const {
+    std::lock_guard lock(m_mutex);
+    const ChannelPtr ch = find(h);
+    return ch && ch->active(PlaybackChannel::Clock::now()) ? Playing : Stopped;
+}
+
+qint64 FfmpegEngine::channelGetLength(StreamHandle h) const {
+    std::lock_guard lock(m_mutex);
+    const ChannelPtr ch = find(h);
+    return ch ? ch->lengthFrames() * kBytesPerFrame : -1;
+}
+
+qint64 FfmpegEngine::channelGetPosition(StreamHandle h) const {
+    std::lock_guard lock(m_mutex);
+    const ChannelPtr ch = find(h);
+    return ch ? ch->positionFrames(PlaybackChannel::Clock::now()) * kBytesPerFrame : -1;
+}
+
+bool FfmpegEngine::channelSetPosition(StreamHandle h, qint64 bytes) {
+    std::lock_guard lock(m_mutex);
+    const ChannelPtr ch = find(h);
+    if (!ch || bytes < 0 || bytes / kBytesPerFrame > ch->lengthFrames())
+        return false;
+    ch->seek(bytes / kBytesPerFrame);
+    return true;
+}
+
+double FfmpegEngine::channelBytes2Seconds(StreamHandle h, qint64 bytes) const {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!find(h))
+            return -1;
+    }
+    return double(bytes / kBytesPerFrame) / kRate;
+}
+
+qint64 FfmpegEngine::channelSeconds2Bytes(StreamHandle h, double seconds) const {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!find(h))
+            return -1;
+    }
+    if (!(seconds > 0))
+        return 0;
+    return qint64(std::floor(seconds * kRate)) * kBytesPerFrame;
+}
+
+bool FfmpegEngine::channelSetVolume(StreamHandle h, float volume) {
+    std::lock_guard lock(m_mutex);
+    const ChannelPtr ch = find(h);
+    if (!ch)
+        return false;
+    ch->setVolume(std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f));
+    return true;
+}
+
+int FfmpegEngine::channelGetData(StreamHandle h, void* buffer, int length) const {
+    if (length <= 0 || length % kBytesPerFrame != 0 || length / kBytesPerFrame > kMaxDataFrames)
+        return -1;
+    std::lock_guard lock(m_mutex);
+    const ChannelPtr ch = find(h);
+    if (!ch)
+        return -1;
+    ch->recent(static_cast<int16_t*>(buffer), length / kBytesPerFrame,
+               PlaybackChannel::Clock::now());
+    return length;
+}
+
+bool FfmpegEngine::channelGetFFT(StreamHandle h, float* magnitudes) const {
+    int16_t frames[kFftSize * 2];
+    {
+        std::lock_guard lock(m_mutex);
+        const ChannelPtr ch = find(h);
+        if (!ch)
+            return false;
+        ch->recent(frames, kFftSize, PlaybackChannel::Clock::now());
+    }
+    m_spectrum.compute(frames, magnitudes);
+    return true;
+}
+
+void FfmpegEngine::mix(int16_t* out, int frames) {
+    const auto now = PlaybackChannel::Clock::now();
+    std::lock_guard lock(m_mutex);
+    if (m_mixing.empty())
+        return;
+    const size_t samples = size_t(frames) * 2;
+    if (m_take.size() < samples) {
+        m_take.resize(samples);
+        m_sum.resize(samples);
+    }
+    std::fill_n(m_sum.begin(), samples, 0);
+    for (auto it = m_mixing.begin(); it != m_mixing.end();) {
+        PlaybackChannel& ch = **it;
+        const int n = ch.take(m_take.data(), frames, now);
+        const float v = ch.volume();
+        for (size_t i = 0; i < size_t(n) * 2; ++i)
+            m_sum[i] += v == 1.0f ? m_take[i] : int32_t(std::lrintf(float(m_take[i]) * v));
+        if (n < frames && ch.stream().drained()) {
+            ch.finish(now + std::chrono::microseconds(qint64(n) * 1000000 / kRate));
+            it = m_mixing.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (size_t i = 0; i < samples; ++i)
+        out[i] = int16_t(std::clamp(m_sum[i], -32768, 32767));
+    if (m_mixing.empty())
+        m_output.end();
+}
+
+void FfmpegEngine::outputFailed(uint64_t serial) {
+    // No device: what was meant to play stands still (and says so through
+    // channelIsActive) until the next start tries the output again.
+    std::lock_guard lock(m_mutex);
+    if (serial != m_beginSerial)
+        return;
+    for (const ChannelPtr& ch : m_mixing)
+        ch->stop();
+    m_mixing.clear();
+}

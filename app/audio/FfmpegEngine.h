@@ -1,0 +1,60 @@
+#pragma once
+
+#include "AudioEngine.h"
+#include "AudioOutput.h"
+#include "PlaybackChannel.h"
+#include "Spectrum.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The audio engine of the program: FFmpeg decodes each stream on a thread of
+// its own, SDL2 plays the mix. Every call returns without waiting for
+// decoding or for the sound device; streams may be made and released from any
+// thread.
+class FfmpegEngine final : public AudioEngine {
+  public:
+    FfmpegEngine();
+    ~FfmpegEngine() override;
+
+    quint32 getVersion() const override;
+    bool init() override;
+    void free() override;
+    StreamHandle streamCreateFile(const QString& path) override;
+    bool streamFree(StreamHandle h) override;
+    bool channelPlay(StreamHandle h, bool restart) override;
+    bool channelStop(StreamHandle h) override;
+    int channelIsActive(StreamHandle h) const override;
+    qint64 channelGetLength(StreamHandle h) const override;
+    qint64 channelGetPosition(StreamHandle h) const override;
+    bool channelSetPosition(StreamHandle h, qint64 bytes) override;
+    double channelBytes2Seconds(StreamHandle h, qint64 bytes) const override;
+    qint64 channelSeconds2Bytes(StreamHandle h, double seconds) const override;
+    bool channelSetVolume(StreamHandle h, float volume) override;
+    int channelGetData(StreamHandle h, void* buffer, int length) const override;
+    bool channelGetFFT(StreamHandle h, float* magnitudes) const override;
+
+    // The SDL driver playing the sound ("pulseaudio", "dummy" ...).
+    std::string outputDriver() const { return m_output.driver(); }
+
+  private:
+    using ChannelPtr = std::shared_ptr<PlaybackChannel>;
+    ChannelPtr find(StreamHandle h) const; // m_mutex held
+    void leaveMix(const ChannelPtr& ch);   // m_mutex held
+    void mix(int16_t* out, int frames);
+    void outputFailed(uint64_t serial);
+
+    mutable std::mutex m_mutex; // guards the channels and their play state
+    std::map<StreamHandle, ChannelPtr> m_channels;
+    std::vector<ChannelPtr> m_mixing;
+    StreamHandle m_nextHandle = 0x10000;
+    uint64_t m_beginSerial = 0;
+    bool m_initialised = false;
+    std::vector<int16_t> m_take; // mixer scratch
+    std::vector<int32_t> m_sum;
+    mutable Spectrum m_spectrum;
+    AudioOutput m_output; // declared last: stops before the channels go
+};

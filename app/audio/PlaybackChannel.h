@@ -1,0 +1,63 @@
+#pragma once
+
+#include "DecodedStream.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+// One stream of the engine: its decoder, its volume, and the account of what
+// the output has taken from it. The output hands a whole buffer at a time; the
+// position moves through that buffer with the clock, so the progress display
+// and the visualisers follow the sound instead of jumping a buffer at a time.
+//
+// Every member except the volume is guarded by the engine's lock.
+class PlaybackChannel {
+  public:
+    using Clock = std::chrono::steady_clock;
+    // Frames of played output kept for sample and FFT data: one output buffer
+    // plus the FFT window, rounded up.
+    static constexpr int kHistory = 32768;
+
+    explicit PlaybackChannel(std::unique_ptr<DecodedStream> stream);
+
+    DecodedStream& stream() { return *m_stream; }
+    qint64 lengthFrames() const { return m_stream->lengthFrames(); }
+
+    void setVolume(float v) { m_volume.store(v, std::memory_order_relaxed); }
+    float volume() const { return m_volume.load(std::memory_order_relaxed); }
+
+    bool mixing() const { return m_mixing; }
+    // Joins or leaves the output's mix.
+    void start();
+    void stop();
+
+    // Output side: takes up to `frames` frames for the buffer handed over now.
+    int take(int16_t* out, int frames, Clock::time_point now);
+    // The stream has played to its end; `heard` is when its last frames will have played.
+    void finish(Clock::time_point heard);
+
+    // The frame playing now, between 0 and the length.
+    qint64 positionFrames(Clock::time_point now) const;
+    bool active(Clock::time_point now) const;
+    void seek(qint64 frame);
+
+    // The `frames` frames that end at the frame playing now (silence where
+    // nothing has been played yet).
+    void recent(int16_t* out, int frames, Clock::time_point now) const;
+
+  private:
+    qint64 playingFrame(Clock::time_point now) const;
+
+    std::unique_ptr<DecodedStream> m_stream;
+    std::atomic<float> m_volume{1.0f};
+    bool m_mixing = false;
+    bool m_ended = false;
+    Clock::time_point m_endHeard;
+    qint64 m_handed = 0;      // frames handed to the output (position space)
+    qint64 m_historyFrom = 0; // first frame held in m_history
+    int m_lastChunk = 0;      // frames of the most recent buffer
+    Clock::time_point m_lastAt;
+    std::vector<int16_t> m_history;
+};

@@ -1,0 +1,66 @@
+#include "SoundFiles.h"
+#include "audio/FfmpegEngine.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstring>
+
+namespace {
+
+// SDL's disk driver writes what the output is handed into a file, as fast as
+// it is asked for: the exact samples that would reach the speakers.
+class AudioOutputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(files.path("out.raw")));
+        qputenv("SDL_DISKAUDIODELAY", "0");
+    }
+    void TearDown() override {
+        qunsetenv("SDL_DISKAUDIOFILE");
+        qunsetenv("SDL_DISKAUDIODELAY");
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    }
+
+    // Plays `path` to its end at `volume` and returns what the output got.
+    QByteArray playThrough(const QString& path, float volume) {
+        FfmpegEngine engine;
+        EXPECT_TRUE(engine.init());
+        EXPECT_EQ(engine.outputDriver(), "disk");
+        const StreamHandle h = engine.streamCreateFile(path);
+        EXPECT_TRUE(h);
+        engine.channelSetVolume(h, volume);
+        EXPECT_TRUE(engine.channelPlay(h, false));
+        QElapsedTimer t;
+        t.start();
+        while (engine.channelIsActive(h) == AudioEngine::Playing && t.elapsed() < 10000)
+            QThread::msleep(10);
+        engine.free(); // closes the device: the file is complete
+        return SoundFiles::read(files.path("out.raw"));
+    }
+
+    static QByteArray pcm(const QString& wav) { return SoundFiles::read(wav).mid(44); }
+
+    SoundFiles files;
+};
+
+TEST_F(AudioOutputTest, TheOutputGetsTheDecodedSoundScaledByTheVolume) {
+    const QString wav = files.tone("tone.wav", 1.0, 1000, 2, 0.9);
+    const QByteArray source = pcm(wav);
+    ASSERT_EQ(source.size(), 44100 * 4);
+    for (float volume : {1.0f, 0.5f, 0.0f}) {
+        const QByteArray out = playThrough(wav, volume);
+        ASSERT_GE(out.size(), source.size()) << volume;
+        const auto* in = reinterpret_cast<const int16_t*>(source.constData());
+        const auto* got = reinterpret_cast<const int16_t*>(out.constData());
+        int worst = 0;
+        for (qsizetype i = 0; i < source.size() / 2; ++i)
+            worst = std::max(worst, std::abs(got[i] - int(std::lrint(in[i] * volume))));
+        EXPECT_LE(worst, 1) << "volume " << volume;
+        // After the end, silence.
+        for (qsizetype i = source.size() / 2; i < out.size() / 2; ++i)
+            ASSERT_EQ(got[i], 0) << "volume " << volume << " sample " << i;
+    }
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "audio/AudioEngine.h"
+
+#include <QMap>
+#include <QString>
+#include <cmath>
+#include <map>
+
+// An engine whose streams stand still until the test moves them: it knows the
+// files it can play (and their lengths) and keeps every stream's state.
+class FakeAudioEngine final : public AudioEngine {
+  public:
+    struct Stream {
+        QString path;
+        qint64 length = 0;
+        qint64 position = 0;
+        bool playing = false;
+        float volume = 1.0f;
+    };
+
+    static qint64 bytes(double seconds) { return qint64(seconds * kSampleRate) * kBytesPerFrame; }
+
+    void addFile(const QString& path, double seconds) { m_files[path] = bytes(seconds); }
+    Stream* stream(StreamHandle h) {
+        auto it = streams.find(h);
+        return it == streams.end() ? nullptr : &it->second;
+    }
+    bool released(StreamHandle h) const { return h && !streams.count(h); }
+
+    quint32 version = (quint32(kVersionMajor) << 16) | 1;
+    bool initResult = true;
+    bool initCalled = false;
+    bool freeCalled = false;
+    std::map<StreamHandle, Stream> streams;
+
+    quint32 getVersion() const override { return version; }
+    bool init() override {
+        initCalled = true;
+        return initResult;
+    }
+    void free() override {
+        freeCalled = true;
+        streams.clear();
+    }
+    StreamHandle streamCreateFile(const QString& path) override {
+        if (!m_files.contains(path))
+            return 0;
+        streams[m_next] = Stream{path, m_files.value(path)};
+        return m_next++;
+    }
+    bool streamFree(StreamHandle h) override { return streams.erase(h) > 0; }
+    bool channelPlay(StreamHandle h, bool restart) override {
+        Stream* s = stream(h);
+        if (!s)
+            return false;
+        if (restart)
+            s->position = 0;
+        s->playing = true;
+        return true;
+    }
+    bool channelStop(StreamHandle h) override {
+        Stream* s = stream(h);
+        if (s)
+            s->playing = false;
+        return s;
+    }
+    int channelIsActive(StreamHandle h) const override {
+        auto it = streams.find(h);
+        return it != streams.end() && it->second.playing ? Playing : Stopped;
+    }
+    qint64 channelGetLength(StreamHandle h) const override {
+        auto it = streams.find(h);
+        return it == streams.end() ? -1 : it->second.length;
+    }
+    qint64 channelGetPosition(StreamHandle h) const override {
+        auto it = streams.find(h);
+        return it == streams.end() ? -1 : it->second.position;
+    }
+    bool channelSetPosition(StreamHandle h, qint64 b) override {
+        Stream* s = stream(h);
+        if (!s || b < 0 || b > s->length)
+            return false;
+        s->position = b;
+        return true;
+    }
+    double channelBytes2Seconds(StreamHandle h, qint64 b) const override {
+        return streams.count(h) ? double(b / kBytesPerFrame) / kSampleRate : -1;
+    }
+    qint64 channelSeconds2Bytes(StreamHandle h, double s) const override {
+        return streams.count(h) ? qint64(std::floor(s * kSampleRate)) * kBytesPerFrame : -1;
+    }
+    bool channelSetVolume(StreamHandle h, float v) override {
+        Stream* s = stream(h);
+        if (s)
+            s->volume = v;
+        return s;
+    }
+    int channelGetData(StreamHandle, void*, int) const override { return -1; }
+    bool channelGetFFT(StreamHandle, float*) const override { return false; }
+
+  private:
+    QMap<QString, qint64> m_files;
+    StreamHandle m_next = 1000;
+};
