@@ -7,7 +7,7 @@
 // cut playback, and the starts of the manual audition. The main window's
 // player provides them; tests put a recorder in between.
 class BellPlayer {
-public:
+  public:
     virtual ~BellPlayer() = default;
 
     // Starts the entry in row `row` of today's grid (model row; the id text

@@ -20,28 +20,29 @@ const QString System = QStringLiteral("System");
 const QString Opendate = QStringLiteral("Opendate");
 
 // The clock read afresh, as the second of the day its time text stands for.
-int secondNow() { return secondofday(appclock().now()); }
+int secondNow() {
+    return secondofday(appclock().now());
+}
 
-QString yesNoMark(const QVariant& v) { return v.toInt() != 0 ? TodayGrid::Ticked : QString(); }
+QString yesNoMark(const QVariant& v) {
+    return v.toInt() != 0 ? TodayGrid::Ticked : QString();
+}
 
 } // namespace
 
 Scheduler::Scheduler(MainState& state, TodayGrid& grid, BellPlayer& player, QObject* parent)
     : QObject(parent), m_state(state), m_grid(grid), m_player(player), m_days(state),
-      m_dayStarted(datetext(appclock().now().date()))
-{
+      m_dayStarted(datetext(appclock().now().date())) {
     // Paused bells end any playback; resumed bells must not ring late.
     connect(&m_state, &MainState::bellsPaused, this, [this] { m_player.mp3_stopClick(); });
     connect(&m_state, &MainState::bellsResumed, this, &Scheduler::chkhaveplayed);
 }
 
-QString Scheduler::timetableText() const
-{
+QString Scheduler::timetableText() const {
     return m_index >= 0 && m_index < m_timetables.size() ? m_timetables.at(m_index) : QString();
 }
 
-void Scheduler::openEntries(const QString& name)
-{
+void Scheduler::openEntries(const QString& name) {
     TDM* dm = TDM::DM();
     if (!dm)
         return;
@@ -49,8 +50,7 @@ void Scheduler::openEntries(const QString& name)
     dm->Q_mp3->openEntries(name);
 }
 
-void Scheduler::getschlist()
-{
+void Scheduler::getschlist() {
     m_timetables.clear();
     if (TDM* dm = TDM::DM()) {
         TableQuery* q = dm->Q_scheduling;
@@ -66,16 +66,14 @@ void Scheduler::getschlist()
     openEntries(timetableText().trimmed());
 }
 
-void Scheduler::startTimetables()
-{
+void Scheduler::startTimetables() {
     getschlist();
     const QString name = timetableText().trimmed();
     m_state.setSelected(m_state.selectedIndex(), name);
     openEntries(name);
 }
 
-void Scheduler::selectTimetable(int index)
-{
+void Scheduler::selectTimetable(int index) {
     m_index = index >= 0 && index < m_timetables.size() ? index : -1;
     m_state.setSelected(m_index, timetableText());
     Q_EMIT timetablesChanged();
@@ -84,8 +82,7 @@ void Scheduler::selectTimetable(int index)
     chkhaveplayed();
 }
 
-void Scheduler::getsgrid2data()
-{
+void Scheduler::getsgrid2data() {
     QList<TodayGrid::Row> rows;
     TDM* dm = TDM::DM();
     EntryQuery* q = dm ? dm->Q_mp3 : nullptr;
@@ -121,8 +118,7 @@ void Scheduler::getsgrid2data()
     m_grid.setRows(std::move(rows));
 }
 
-void Scheduler::playmp3Timer()
-{
+void Scheduler::playmp3Timer() {
     if (!m_state.bellsRunning())
         return;
     const int rows = m_grid.rowCount();
@@ -160,15 +156,13 @@ void Scheduler::playmp3Timer()
     }
 }
 
-void Scheduler::fire(int row)
-{
+void Scheduler::fire(int row) {
     // The mark comes first: the entry rings once a day whatever the player does.
     m_grid.setCell(row, TodayGrid::Mark, TodayGrid::Ticked);
     m_player.playmp3file2(m_grid.cell(row, TodayGrid::Id), row);
 }
 
-void Scheduler::chkhaveplayed()
-{
+void Scheduler::chkhaveplayed() {
     const int rows = m_grid.rowCount();
     if (!m_state.bellsRunning() || rows == 0 || m_state.silentToday())
         return;
@@ -182,8 +176,7 @@ void Scheduler::chkhaveplayed()
     }
 }
 
-void Scheduler::dayChangeTimer()
-{
+void Scheduler::dayChangeTimer() {
     const QString today = datetext(appclock().now().date());
     IniFile ini(IniFile::settingsPath());
     // The day this run started last also counts: a settings file that cannot
@@ -198,8 +191,7 @@ void Scheduler::dayChangeTimer()
     setplayweek();
 }
 
-void Scheduler::auditionRow(int row)
-{
+void Scheduler::auditionRow(int row) {
     if (row < 0 || row >= m_grid.rowCount())
         return;
     const QString target = m_grid.cell(row, TodayGrid::Target);

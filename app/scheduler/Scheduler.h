@@ -17,7 +17,7 @@ class TodayGrid;
 // fake clock.
 class Scheduler : public QObject {
     Q_OBJECT
-public:
+  public:
     Scheduler(MainState& state, TodayGrid& grid, BellPlayer& player, QObject* parent = nullptr);
 
     // The timetable selector: the names of all timetables in id order, and
@@ -53,11 +53,11 @@ public:
     void setplayweek() { m_days.setplayweek(); }
     const SpecialDays& specialDays() const { return m_days; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // The list or the selected position changed; the selector mirrors them.
     void timetablesChanged();
 
-private:
+  private:
     void fire(int row);
 
     MainState& m_state;

@@ -12,8 +12,7 @@
 namespace {
 
 // The first row of the query whose date column is that day, or -1.
-int locateDay(TableQuery* q, const char* column, const QDate& day)
-{
+int locateDay(TableQuery* q, const char* column, const QDate& day) {
     if (!q)
         return -1;
     const int col = q->fieldIndex(QLatin1String(column));
@@ -26,15 +25,13 @@ int locateDay(TableQuery* q, const char* column, const QDate& day)
     return -1;
 }
 
-QVariant valueAt(TableQuery* q, int row, const char* column)
-{
+QVariant valueAt(TableQuery* q, int row, const char* column) {
     return q->data(q->index(row, q->fieldIndex(QLatin1String(column))));
 }
 
 } // namespace
 
-bool SpecialDays::isDay(const QVariant& value, const QDate& day)
-{
+bool SpecialDays::isDay(const QVariant& value, const QDate& day) {
     if (value.isNull())
         return false;
     if (value.typeId() == QMetaType::QDate)
@@ -55,10 +52,9 @@ bool SpecialDays::isDay(const QVariant& value, const QDate& day)
     return QTime::fromString(rest.mid(1).trimmed(), Qt::ISODateWithMs) == QTime(0, 0);
 }
 
-int SpecialDays::weekdayNamed(const QString& name)
-{
-    static const std::array<const char*, 7> names = {
-        "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+int SpecialDays::weekdayNamed(const QString& name) {
+    static const std::array<const char*, 7> names = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                     "Thursday", "Friday", "Saturday"};
     const QString t = name.trimmed();
     for (int i = 0; i < 7; ++i)
         if (t == QLatin1String(names[i]))
@@ -66,13 +62,11 @@ int SpecialDays::weekdayNamed(const QString& name)
     return 0;
 }
 
-int SpecialDays::ringingWeekday(const QDate& date) const
-{
+int SpecialDays::ringingWeekday(const QDate& date) const {
     return m_overrideInForce ? m_weekdayOverride : weekdaynumber(date);
 }
 
-void SpecialDays::setplayweek()
-{
+void SpecialDays::setplayweek() {
     const QDate today = appclock().now().date();
     TDM* dm = TDM::DM();
 

@@ -9,7 +9,7 @@ class MainState;
 // date: silent today (kept in the main state) and the weekday whose entries
 // ring today instead of the real weekday's.
 class SpecialDays {
-public:
+  public:
     explicit SpecialDays(MainState& state) : m_state(state) {}
 
     // Resolves both for the clock's date from the data module's open holiday
@@ -27,7 +27,7 @@ public:
     // The weekday number of "Sunday" … "Saturday" (trimmed, exact case), else 0.
     static int weekdayNamed(const QString& name);
 
-private:
+  private:
     MainState& m_state;
     bool m_overrideInForce = false;
     int m_weekdayOverride = 0;

@@ -13,10 +13,10 @@ struct ColumnLayout {
 };
 
 constexpr ColumnLayout Layout[TodayGrid::ColumnCount] = {
-    {"", 20},         {"开始时间", 64}, {"结束时间", 64}, {"主题", 140},   {"歌曲或列表", 238},
-    {"一", 20},       {"二", 20},       {"三", 20},       {"四", 20},      {"五", 20},
-    {"六", 20},       {"日", 20},       {"播放方式", 66}, {"循环", 32},    {"环境", 48},
-    {"id", -1},       {"", -1},         {"音量", 32},
+    {"", 20},   {"开始时间", 64}, {"结束时间", 64}, {"主题", 140}, {"歌曲或列表", 238},
+    {"一", 20}, {"二", 20},       {"三", 20},       {"四", 20},    {"五", 20},
+    {"六", 20}, {"日", 20},       {"播放方式", 66}, {"循环", 32},  {"环境", 48},
+    {"id", -1}, {"", -1},         {"音量", 32},
 };
 
 } // namespace
@@ -26,41 +26,37 @@ const QString TodayGrid::Excluded = QStringLiteral("×");
 
 TodayGrid::TodayGrid(QObject* parent) : QAbstractTableModel(parent) {}
 
-QString TodayGrid::columnHeader(int column)
-{
+QString TodayGrid::columnHeader(int column) {
     if (column < 0 || column >= ColumnCount)
         return QString();
     return QString::fromUtf8(Layout[column].header);
 }
 
-int TodayGrid::columnWidth(int column)
-{
+int TodayGrid::columnWidth(int column) {
     if (column < 0 || column >= ColumnCount)
         return -1;
     return Layout[column].width;
 }
 
-int TodayGrid::weekdayColumn(int d) { return d == 1 ? 11 : d + 3; }
+int TodayGrid::weekdayColumn(int d) {
+    return d == 1 ? 11 : d + 3;
+}
 
-int TodayGrid::rowCount(const QModelIndex& parent) const
-{
+int TodayGrid::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int TodayGrid::columnCount(const QModelIndex& parent) const
-{
+int TodayGrid::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QVariant TodayGrid::data(const QModelIndex& index, int role) const
-{
+QVariant TodayGrid::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     return m_rows[index.row()][index.column()];
 }
 
-QVariant TodayGrid::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant TodayGrid::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal)
         return QVariant();
     switch (role) {
@@ -73,21 +69,18 @@ QVariant TodayGrid::headerData(int section, Qt::Orientation orientation, int rol
     }
 }
 
-Qt::ItemFlags TodayGrid::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags TodayGrid::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-bool TodayGrid::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool TodayGrid::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
     setCell(index.row(), index.column(), value.toString());
     return true;
 }
 
-void TodayGrid::setRows(QList<Row> rows)
-{
+void TodayGrid::setRows(QList<Row> rows) {
     beginResetModel();
     m_rows = std::move(rows);
     m_facts.clear();
@@ -98,8 +91,7 @@ void TodayGrid::setRows(QList<Row> rows)
     endResetModel();
 }
 
-void TodayGrid::setCell(int row, int column, const QString& text)
-{
+void TodayGrid::setCell(int row, int column, const QString& text) {
     QString& c = m_rows[row][column];
     if (c == text)
         return;
@@ -109,8 +101,7 @@ void TodayGrid::setCell(int row, int column, const QString& text)
     Q_EMIT dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }
 
-TodayGrid::Facts TodayGrid::factsOf(const Row& row)
-{
+TodayGrid::Facts TodayGrid::factsOf(const Row& row) {
     Facts f;
     f.marked = !row[Mark].isEmpty();
     f.openFrom = timesupto(row[PlayTime]);
@@ -126,8 +117,7 @@ TodayGrid::Facts TodayGrid::factsOf(const Row& row)
     return f;
 }
 
-void TodayGrid::updateFacts(int row, int column)
-{
+void TodayGrid::updateFacts(int row, int column) {
     Facts& f = m_facts[row];
     const Row& r = m_rows[row];
     switch (column) {
@@ -159,8 +149,7 @@ void TodayGrid::updateFacts(int row, int column)
     }
 }
 
-bool TodayGrid::anyWindowOpenAt(int second) const
-{
+bool TodayGrid::anyWindowOpenAt(int second) const {
     if (m_spansStale) {
         m_spans.clear();
         for (const Facts& f : m_facts)

@@ -16,7 +16,7 @@
 // Model row i is grid row i + 1 of the window (row 0 there is the header).
 class TodayGrid : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     enum Column {
         Mark = 0,
         PlayTime = 1,
@@ -65,8 +65,7 @@ public:
     // the row's texts would give.
     bool marked(int row) const { return m_facts[row].marked; }
     // The clock text is above the start text and below the end text.
-    bool windowOpenAt(int row, int second) const
-    {
+    bool windowOpenAt(int row, int second) const {
         const Facts& f = m_facts[row];
         return second >= f.openFrom && second < f.openUntil;
     }
@@ -75,14 +74,13 @@ public:
     // The row's weekday column for weekday number d holds "√".
     bool ringsOn(int row, int d) const { return (m_facts[row].weekdays >> d) & 1; }
     // Column 14 says "仅雨天" in sunny mode or "仅晴天" in rain mode.
-    bool excludedBy(int row, bool sunnyMode) const
-    {
+    bool excludedBy(int row, bool sunnyMode) const {
         return m_facts[row].weather == (sunnyMode ? RainOnly : SunnyOnly);
     }
     // The window of at least one row is open at that second.
     bool anyWindowOpenAt(int second) const;
 
-private:
+  private:
     enum WeatherRule : quint8 { Always, RainOnly, SunnyOnly };
     struct Facts {
         int openFrom = 0;

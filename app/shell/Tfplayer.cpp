@@ -7,6 +7,9 @@
 #include "audio/SystemVolume.h"
 #include "scheduler/Clock.h"
 #include "scheduler/DateTexts.h"
+#include "scheduler/PlayerBells.h"
+#include "scheduler/Scheduler.h"
+#include "scheduler/TodayGrid.h"
 #include "widgets/TLEDFontNum.h"
 
 #include <QAction>
@@ -24,8 +27,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSlider>
+#include <QShowEvent>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -86,12 +89,7 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
     auto* splitter = new QSplitter(Qt::Horizontal, central);
     splitter->setObjectName(QStringLiteral("Splitter1"));
     SGrid2 = new QTableView(splitter);
-    SGrid2->setObjectName(QStringLiteral("SGrid2"));
-    SGrid2->setToolTip(QStringLiteral("点右键操作"));
-    SGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    SGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SGrid2->verticalHeader()->hide();
-    SGrid2->setStyleSheet(QStringLiteral("QTableView { background: #008080; color: white; }"));
+    buildGrid();
     QWidget* right = buildRightColumn();
     splitter->addWidget(SGrid2);
     splitter->addWidget(right);
@@ -106,11 +104,17 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
 
     // FormCreate: the settings are read by the state before the window exists.
     StatusPanels[0]->setText(m_state.startDateText());
+    // The timetable selector and the entries of the timetable in force.
+    connect(m_scheduler.get(), &Scheduler::timetablesChanged, this, &Tfplayer::fillComb1);
+    m_scheduler->startTimetables();
     // A bell must be heard even if somebody turned the sound down or muted it.
     SystemVolume::getvoice();
     SystemVolume::SetVolumeMute(SystemVolume::Speakers, 0);
     m_player.setVolumePosition(m_state.playVoice());
+    m_scheduler->getsgrid2data();
     bindPlayer();
+    if (m_audioReady)
+        m_scheduler->setplayweek();
     PageControl1->setCurrentIndex(m_state.activePageIndex());
     connect(PageControl1, &QTabWidget::currentChanged, &m_state, &MainState::setActivePageIndex);
     connect(&m_state, &MainState::changed, this, &Tfplayer::mirrorState);
@@ -120,14 +124,89 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
     Timer1.setInterval(200);
     connect(&Timer1, &QTimer::timeout, this, &Tfplayer::Timer1Timer);
     Timer1Timer();
+
+    // A bell must start within the first 100 ms of its second: a precise
+    // timer, not one the system may shift by 5 %.
+    playmp3.setObjectName(QStringLiteral("playmp3"));
+    playmp3.setTimerType(Qt::PreciseTimer);
+    playmp3.setInterval(100);
+    connect(&playmp3, &QTimer::timeout, m_scheduler.get(), &Scheduler::playmp3Timer);
+    playmp3.start();
+    dayChange.setObjectName(QStringLiteral("dayChange"));
+    dayChange.setInterval(60000);
+    connect(&dayChange, &QTimer::timeout, m_scheduler.get(), &Scheduler::dayChangeTimer);
+    dayChange.start();
 }
 
 Tfplayer::~Tfplayer()
 {
     if (m_tray)
         m_tray->hide();
+    playmp3.stop();
+    dayChange.stop();
     m_player.freeaudio();
 }
+
+void Tfplayer::buildGrid()
+{
+    m_grid = std::make_unique<TodayGrid>(this);
+    m_bells = std::make_unique<PlayerBells>(m_player, *m_grid);
+    m_scheduler = std::make_unique<Scheduler>(m_state, *m_grid, *m_bells);
+
+    SGrid2->setObjectName(QStringLiteral("SGrid2"));
+    SGrid2->setToolTip(QStringLiteral("点右键操作"));
+    SGrid2->setModel(m_grid.get());
+    SGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
+    SGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGrid2->setWordWrap(false);
+    SGrid2->setTextElideMode(Qt::ElideNone); // a narrow column cuts its text off, as a string grid does
+    QFont font(QStringLiteral("Noto Serif CJK SC"));
+    font.setPixelSize(14);
+    SGrid2->setFont(font);
+    SGrid2->verticalHeader()->hide();
+    SGrid2->verticalHeader()->setDefaultSectionSize(22);
+    // The header row: light green, window-text colour, one line, centred.
+    SGrid2->setStyleSheet(QStringLiteral(
+        "QTableView { background: #008080; color: white; gridline-color: #006060; }"
+        "QHeaderView::section { background: #C0DCC0; color: palette(window-text);"
+        " border: 0px; border-right: 1px solid #808080; border-bottom: 1px solid #808080; }"));
+    QHeaderView* header = SGrid2->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setMinimumSectionSize(8);
+    for (int c = 0; c < TodayGrid::ColumnCount; ++c) {
+        const int w = TodayGrid::columnWidth(c);
+        if (w < 0)
+            SGrid2->setColumnHidden(c, true);
+        else
+            SGrid2->setColumnWidth(c, w);
+    }
+
+    PopupMenu3 = new QMenu(SGrid2);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    // The entry editor and today's time changes arrive with their dialogs.
+    PopupMenu3->addAction(QStringLiteral("增加铃声"))->setEnabled(false);
+    PopupMenu3->addAction(QStringLiteral("手动试听"), this, &Tfplayer::N2Click);
+    PopupMenu3->addAction(QStringLiteral("临时整体变更时间"))->setEnabled(false);
+    PopupMenu3->addAction(QStringLiteral("临时修改当前时间"))->setEnabled(false);
+    SGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SGrid2, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu3->popup(SGrid2->viewport()->mapToGlobal(pos)); });
+}
+
+void Tfplayer::fillComb1()
+{
+    const QSignalBlocker block(Comb1);
+    Comb1->clear();
+    Comb1->addItems(m_scheduler->timetables());
+    Comb1->setCurrentIndex(m_scheduler->timetableIndex());
+}
+
+void Tfplayer::Comb1Change(int index) { m_scheduler->selectTimetable(index); }
+
+void Tfplayer::N2Click() { m_scheduler->auditionRow(SGrid2->currentIndex().row()); }
 
 void Tfplayer::buildTopBar(QWidget* bar)
 {
@@ -175,6 +254,9 @@ void Tfplayer::buildTopBar(QWidget* bar)
     QFont cf(QStringLiteral("Noto Serif CJK SC"));
     cf.setPixelSize(16);
     Comb1->setFont(cf);
+    Comb1->setEditable(false);
+    // Only the user's own choice counts, not the list being filled.
+    connect(Comb1, &QComboBox::activated, this, &Tfplayer::Comb1Change);
     row->addWidget(Comb1);
     row->addStretch(1);
 
@@ -484,6 +566,11 @@ void Tfplayer::showEvent(QShowEvent* e)
     QMainWindow::showEvent(e);
     Timer1Timer();
     Timer1.start();
+    if (e->spontaneous())
+        return;
+    // FormShow: what has already ended must not ring late.
+    m_scheduler->chkhaveplayed();
+    SGrid2->setFocus();
 }
 
 void Tfplayer::hideEvent(QHideEvent* e)

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -18,7 +19,10 @@ class QTabWidget;
 class QToolButton;
 class QUrl;
 class Player;
+class PlayerBells;
+class Scheduler;
 class TLEDFontNum;
+class TodayGrid;
 
 // The main window: the frame that holds the whole system. It owns no rules;
 // its handlers call MainState and mirror its state into the controls.
@@ -34,6 +38,8 @@ public:
     Player& player() { return m_player; }
     // Whether the audio start-up succeeded.
     bool audioReady() const { return m_audioReady; }
+    Scheduler& scheduler() { return *m_scheduler; }
+    TodayGrid& grid() { return *m_grid; }
 
     // How the window asks for the password and ends the program; replaced by tests.
     void setPasswordCheck(PasswordCheck check) { m_askPassword = std::move(check); }
@@ -46,6 +52,8 @@ public:
     void ToolButton5Click(); // bells
     void exitClick();        // "退出 (&C)" and the close button
     void Timer1Timer();      // clock and date
+    void Comb1Change(int index); // the user chose a timetable
+    void N2Click();              // "手动试听" of the grid's current row
     bool openHelp();         // false when there is no help file
     void openHomePage();
     void showFromTray();
@@ -66,6 +74,8 @@ private:
     void buildStatusBar();
     void bindPlayer();
     void buildTray();
+    void buildGrid();
+    void fillComb1();
     void mirrorState();
     QLabel* colonLabel();
 
@@ -76,7 +86,13 @@ private:
     std::function<void()> m_terminate;
     std::function<bool(const QUrl&)> m_openUrl;
 
+    std::unique_ptr<TodayGrid> m_grid;
+    std::unique_ptr<PlayerBells> m_bells;
+    std::unique_ptr<Scheduler> m_scheduler;
+
     QTimer Timer1;
+    QTimer playmp3;   // the bell trigger loop, 100 ms
+    QTimer dayChange; // the new-day check, 60 s
     QToolButton* ToolButton2 = nullptr;
     QToolButton* ToolButton3 = nullptr;
     QToolButton* ToolButton5 = nullptr;
@@ -99,6 +115,7 @@ private:
     QLabel* Label31 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QTableView* SGrid2 = nullptr;
+    QMenu* PopupMenu3 = nullptr; // the grid's menu
     QLabel* StatusPanels[4] = {};
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
