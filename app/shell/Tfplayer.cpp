@@ -4,6 +4,7 @@
 #include "Product.h"
 #include "ToolIcons.h"
 #include "audio/Player.h"
+#include "audio/TFcheckunplay.h"
 #include "audio/SystemVolume.h"
 #include "data/TDM.h"
 #include "editors/Editors.h"
@@ -468,6 +469,8 @@ void Tfplayer::bindPlayer()
     connect(mp3_player, &QToolButton::clicked, &p, &Player::mp3_playerClick);
     connect(mp3_stop, &QToolButton::clicked, &p, &Player::mp3_stopClick);
     connect(mp3_pause, &QToolButton::clicked, &p, &Player::mp3_pauseClick);
+    mp3_check->setEnabled(true);
+    connect(mp3_check, &QToolButton::clicked, this, &Tfplayer::mp3_checkClick);
 
     TrackBar3->setRange(0, p.progressMaximum());
     TrackBar3->setValue(p.progressPosition());
@@ -517,6 +520,13 @@ void Tfplayer::mirrorState()
     ToolButton3->setEnabled(unlocked);
     ToolButton5->setEnabled(unlocked);
     Comb1->setEnabled(unlocked);
+}
+
+void Tfplayer::mp3_checkClick()
+{
+    if (!m_checkunplay)
+        m_checkunplay = new TFcheckunplay(m_player.engine(), &m_player, this);
+    m_checkunplay->exec();
 }
 
 void Tfplayer::ToolButton2Click() { m_state.lockClick(m_askPassword); }

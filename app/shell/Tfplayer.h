@@ -24,6 +24,7 @@ class Editors;
 class Scheduler;
 class TLEDFontNum;
 class TodayGrid;
+class TFcheckunplay;
 
 // The main window: the frame that holds the whole system. It owns no rules;
 // its handlers call MainState and mirror its state into the controls.
@@ -49,6 +50,7 @@ public:
     void setUrlOpener(std::function<bool(const QUrl&)> open) { m_openUrl = std::move(open); }
 
     // Handlers, named as the program always named them.
+    void mp3_checkClick();   // the unplayable-file check
     void ToolButton2Click(); // lock
     void ToolButton3Click(); // weather
     void ToolButton5Click(); // bells
@@ -120,6 +122,7 @@ private:
     QToolButton* mp3_pause = nullptr;
     QToolButton* mp3_check = nullptr;
     QLabel* Label31 = nullptr;
+    TFcheckunplay* m_checkunplay = nullptr; // made on first use
     QTabWidget* PageControl1 = nullptr;
     QTableView* SGrid2 = nullptr;
     QMenu* PopupMenu3 = nullptr; // the grid's menu
