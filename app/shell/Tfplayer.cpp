@@ -4,7 +4,10 @@
 #include "Product.h"
 #include "ToolIcons.h"
 #include "audio/Player.h"
+#include "audio/TFcheckunplay.h"
 #include "audio/SystemVolume.h"
+#include "data/TDM.h"
+#include "editors/Editors.h"
 #include "scheduler/Clock.h"
 #include "scheduler/DateTexts.h"
 #include "scheduler/PlayerBells.h"
@@ -113,6 +116,10 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
     m_player.setVolumePosition(m_state.playVoice());
     m_scheduler->getsgrid2data();
     bindPlayer();
+    // The editors work on the data module's queries; without it (a window
+    // made for a test of its own) their commands do nothing.
+    if (TDM::DM())
+        m_editors = std::make_unique<Editors>(*m_scheduler, *m_grid, *m_bells, this);
     if (m_audioReady)
         m_scheduler->setplayweek();
     PageControl1->setCurrentIndex(m_state.activePageIndex());
@@ -186,11 +193,10 @@ void Tfplayer::buildGrid()
 
     PopupMenu3 = new QMenu(SGrid2);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    // The entry editor and today's time changes arrive with their dialogs.
-    PopupMenu3->addAction(QStringLiteral("增加铃声"))->setEnabled(false);
+    PopupMenu3->addAction(QStringLiteral("增加铃声"), this, &Tfplayer::N1Click);
     PopupMenu3->addAction(QStringLiteral("手动试听"), this, &Tfplayer::N2Click);
-    PopupMenu3->addAction(QStringLiteral("临时整体变更时间"))->setEnabled(false);
-    PopupMenu3->addAction(QStringLiteral("临时修改当前时间"))->setEnabled(false);
+    PopupMenu3->addAction(QStringLiteral("临时整体变更时间"), this, &Tfplayer::N3Click);
+    PopupMenu3->addAction(QStringLiteral("临时修改当前时间"), this, &Tfplayer::N4Click);
     SGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SGrid2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu3->popup(SGrid2->viewport()->mapToGlobal(pos)); });
@@ -207,6 +213,30 @@ void Tfplayer::fillComb1()
 void Tfplayer::Comb1Change(int index) { m_scheduler->selectTimetable(index); }
 
 void Tfplayer::N2Click() { m_scheduler->auditionRow(SGrid2->currentIndex().row()); }
+
+void Tfplayer::ToolButton9Click()
+{
+    if (m_editors && m_askPassword())
+        m_editors->editTimetables();
+}
+
+void Tfplayer::N1Click()
+{
+    if (m_editors && m_askPassword())
+        m_editors->addBell();
+}
+
+void Tfplayer::N3Click()
+{
+    if (m_editors && m_askPassword())
+        m_editors->shiftTimes();
+}
+
+void Tfplayer::N4Click()
+{
+    if (m_editors && m_askPassword())
+        m_editors->changeTimes();
+}
 
 void Tfplayer::buildTopBar(QWidget* bar)
 {
@@ -234,10 +264,10 @@ void Tfplayer::buildTopBar(QWidget* bar)
         tools->addWidget(b);
     connect(ToolButton3, &QToolButton::clicked, this, &Tfplayer::ToolButton3Click);
     connect(ToolButton5, &QToolButton::clicked, this, &Tfplayer::ToolButton5Click);
-    // The settings, timetable and reading dialogs arrive with their own work;
-    // until then their buttons stay disabled rather than do nothing.
+    connect(ToolButton9, &QToolButton::clicked, this, &Tfplayer::ToolButton9Click);
+    // The settings and reading dialogs arrive with their own work; until
+    // then their buttons stay disabled rather than do nothing.
     ToolButton7->setEnabled(false);
-    ToolButton9->setEnabled(false);
     ToolButton12->setEnabled(false);
     auto* helpMenu = new QMenu(this);
     helpMenu->setObjectName(QStringLiteral("PopupMenu2"));
@@ -439,6 +469,8 @@ void Tfplayer::bindPlayer()
     connect(mp3_player, &QToolButton::clicked, &p, &Player::mp3_playerClick);
     connect(mp3_stop, &QToolButton::clicked, &p, &Player::mp3_stopClick);
     connect(mp3_pause, &QToolButton::clicked, &p, &Player::mp3_pauseClick);
+    mp3_check->setEnabled(true);
+    connect(mp3_check, &QToolButton::clicked, this, &Tfplayer::mp3_checkClick);
 
     TrackBar3->setRange(0, p.progressMaximum());
     TrackBar3->setValue(p.progressPosition());
@@ -488,6 +520,13 @@ void Tfplayer::mirrorState()
     ToolButton3->setEnabled(unlocked);
     ToolButton5->setEnabled(unlocked);
     Comb1->setEnabled(unlocked);
+}
+
+void Tfplayer::mp3_checkClick()
+{
+    if (!m_checkunplay)
+        m_checkunplay = new TFcheckunplay(m_player.engine(), &m_player, this);
+    m_checkunplay->exec();
 }
 
 void Tfplayer::ToolButton2Click() { m_state.lockClick(m_askPassword); }

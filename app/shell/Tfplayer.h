@@ -20,9 +20,11 @@ class QToolButton;
 class QUrl;
 class Player;
 class PlayerBells;
+class Editors;
 class Scheduler;
 class TLEDFontNum;
 class TodayGrid;
+class TFcheckunplay;
 
 // The main window: the frame that holds the whole system. It owns no rules;
 // its handlers call MainState and mirror its state into the controls.
@@ -40,6 +42,7 @@ public:
     bool audioReady() const { return m_audioReady; }
     Scheduler& scheduler() { return *m_scheduler; }
     TodayGrid& grid() { return *m_grid; }
+    Editors& editors() { return *m_editors; }
 
     // How the window asks for the password and ends the program; replaced by tests.
     void setPasswordCheck(PasswordCheck check) { m_askPassword = std::move(check); }
@@ -47,6 +50,7 @@ public:
     void setUrlOpener(std::function<bool(const QUrl&)> open) { m_openUrl = std::move(open); }
 
     // Handlers, named as the program always named them.
+    void mp3_checkClick();   // the unplayable-file check
     void ToolButton2Click(); // lock
     void ToolButton3Click(); // weather
     void ToolButton5Click(); // bells
@@ -54,6 +58,10 @@ public:
     void Timer1Timer();      // clock and date
     void Comb1Change(int index); // the user chose a timetable
     void N2Click();              // "手动试听" of the grid's current row
+    void ToolButton9Click();     // "编辑作息时间表"
+    void N1Click();              // "增加铃声"
+    void N3Click();              // "临时整体变更时间"
+    void N4Click();              // "临时修改当前时间"
     bool openHelp();         // false when there is no help file
     void openHomePage();
     void showFromTray();
@@ -89,6 +97,7 @@ private:
     std::unique_ptr<TodayGrid> m_grid;
     std::unique_ptr<PlayerBells> m_bells;
     std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<Editors> m_editors;
 
     QTimer Timer1;
     QTimer playmp3;   // the bell trigger loop, 100 ms
@@ -113,6 +122,7 @@ private:
     QToolButton* mp3_pause = nullptr;
     QToolButton* mp3_check = nullptr;
     QLabel* Label31 = nullptr;
+    TFcheckunplay* m_checkunplay = nullptr; // made on first use
     QTabWidget* PageControl1 = nullptr;
     QTableView* SGrid2 = nullptr;
     QMenu* PopupMenu3 = nullptr; // the grid's menu

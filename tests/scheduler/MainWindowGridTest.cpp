@@ -155,8 +155,9 @@ TEST_F(WindowGrid, GridMenuAuditionsTheCurrentRowAndKeepsTheEditorsForLater) {
     entry("夏季作息时间", "没有", "23:10:00", "23:10:40", folder.file("没有.wav"));
     entry("夏季作息时间", "朗读", "23:20:00", "23:20:40", "文件/texts/通知.txt");
     start();
+    // The editors' commands are there too (tested with the editors).
     for (const char* text : {"增加铃声", "临时整体变更时间", "临时修改当前时间"})
-        EXPECT_FALSE(menuItem(text)->isEnabled()) << text;
+        EXPECT_TRUE(menuItem(text)->isEnabled()) << text;
     QAction* audition = menuItem("手动试听");
     ASSERT_TRUE(audition->isEnabled());
     auto* grid = child<QTableView>("SGrid2");
