@@ -8,7 +8,9 @@
 namespace {
 
 // SDL's disk driver writes what the output is handed into a file, as fast as
-// it is asked for: the exact samples that would reach the speakers.
+// it is asked for: the exact samples that would reach the speakers. The test
+// sound is shorter than what is decoded before the device opens, so a
+// consumer this fast never outruns the decoder.
 class AudioOutputTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -45,9 +47,9 @@ class AudioOutputTest : public ::testing::Test {
 };
 
 TEST_F(AudioOutputTest, TheOutputGetsTheDecodedSoundScaledByTheVolume) {
-    const QString wav = files.tone("tone.wav", 1.0, 1000, 2, 0.9);
+    const QString wav = files.tone("tone.wav", 0.3, 1000, 2, 0.9);
     const QByteArray source = pcm(wav);
-    ASSERT_EQ(source.size(), 44100 * 4);
+    ASSERT_EQ(source.size(), 13230 * 4);
     for (float volume : {1.0f, 0.5f, 0.0f}) {
         const QByteArray out = playThrough(wav, volume);
         ASSERT_GE(out.size(), source.size()) << volume;
