@@ -41,7 +41,7 @@ class Scheduler : public QObject {
     // Opens the entries of the timetable called name in the entries query.
     static void openEntries(const QString& name);
 
-    // The 100 ms trigger tick.
+    // The trigger tick, run just after each turn of the second.
     void playmp3Timer();
     // Marks the entries whose end time has gone by.
     void chkhaveplayed();

@@ -127,17 +127,16 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
     connect(&m_state, &MainState::changed, this, &Tfplayer::mirrorState);
     mirrorState();
 
+    // The clock and the trigger loop wake just after each turn of the second
+    // rather than every 200 and 100 ms: the digits change when the second
+    // does, a bell starts within milliseconds of its second, and the program
+    // sleeps in between.
     Timer1.setObjectName(QStringLiteral("Timer1"));
-    Timer1.setInterval(200);
-    connect(&Timer1, &QTimer::timeout, this, &Tfplayer::Timer1Timer);
+    connect(&Timer1, &SecondTimer::timeout, this, &Tfplayer::Timer1Timer);
     Timer1Timer();
 
-    // A bell must start within the first 100 ms of its second: a precise
-    // timer, not one the system may shift by 5 %.
     playmp3.setObjectName(QStringLiteral("playmp3"));
-    playmp3.setTimerType(Qt::PreciseTimer);
-    playmp3.setInterval(100);
-    connect(&playmp3, &QTimer::timeout, m_scheduler.get(), &Scheduler::playmp3Timer);
+    connect(&playmp3, &SecondTimer::timeout, m_scheduler.get(), &Scheduler::playmp3Timer);
     playmp3.start();
     dayChange.setObjectName(QStringLiteral("dayChange"));
     dayChange.setInterval(60000);

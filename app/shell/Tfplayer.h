@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainState.h"
+#include "scheduler/SecondTimer.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -99,8 +100,8 @@ private:
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<Editors> m_editors;
 
-    QTimer Timer1;
-    QTimer playmp3;   // the bell trigger loop, 100 ms
+    SecondTimer Timer1;  // clock and date
+    SecondTimer playmp3; // the bell trigger loop
     QTimer dayChange; // the new-day check, 60 s
     QToolButton* ToolButton2 = nullptr;
     QToolButton* ToolButton3 = nullptr;
