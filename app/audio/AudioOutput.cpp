@@ -34,7 +34,7 @@ bool AudioOutput::start() {
         return true;
     bool ok = false;
     if (initSdl()) {
-        std::unique_ptr<Device> probe = openDevice();
+        std::unique_ptr<Device> probe = openDevice(0);
         ok = probe != nullptr;
         if (probe)
             retire(std::move(probe));
@@ -94,12 +94,13 @@ void AudioOutput::callback(void* userdata, uint8_t* stream, int len) {
     std::memset(stream, 0, size_t(len));
     std::lock_guard lock(self->m_mixMutex);
     if (!device->retired.load(std::memory_order_relaxed))
-        self->m_mixer(reinterpret_cast<int16_t*>(stream), len / 4);
+        self->m_mixer(reinterpret_cast<int16_t*>(stream), len / 4, device->serial);
 }
 
-std::unique_ptr<AudioOutput::Device> AudioOutput::openDevice() {
+std::unique_ptr<AudioOutput::Device> AudioOutput::openDevice(uint64_t serial) {
     auto device = std::make_unique<Device>();
     device->owner = this;
+    device->serial = serial;
     SDL_AudioSpec want{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
@@ -192,7 +193,7 @@ void AudioOutput::run() {
         reapClosers(false);
         if (ready)
             ready();
-        std::unique_ptr<Device> device = openDevice();
+        std::unique_ptr<Device> device = openDevice(serial);
         lock.lock();
         m_liveSerial = serial;
         if (device) {

@@ -25,8 +25,10 @@ class AudioOutput {
     // Frames per output buffer: about 0.37 s.
     static constexpr int kFrames = 16384;
 
-    // Fills `frames` frames of output, handed over as silence.
-    using Mixer = std::function<void(int16_t* out, int frames)>;
+    // Fills `frames` frames of output, handed over as silence, for the device
+    // opened for begin() request `serial`. A device that a newer request has
+    // replaced must get no sound: the streams belong to the newer one.
+    using Mixer = std::function<void(int16_t* out, int frames, uint64_t serial)>;
     // Called on the output thread when the device for `begin` request
     // `serial` could not be opened.
     using Failure = std::function<void(uint64_t serial)>;
@@ -58,6 +60,7 @@ class AudioOutput {
     struct Device {
         AudioOutput* owner = nullptr;
         uint32_t id = 0;
+        uint64_t serial = 0;
         std::atomic<bool> retired{false};
     };
     struct Closer {
@@ -67,7 +70,7 @@ class AudioOutput {
 
     static void callback(void* userdata, uint8_t* stream, int len);
     void run();
-    std::unique_ptr<Device> openDevice();
+    std::unique_ptr<Device> openDevice(uint64_t serial);
     void retire(std::unique_ptr<Device> device);
     void reapClosers(bool all);
     bool initSdl();

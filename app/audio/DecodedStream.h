@@ -12,12 +12,14 @@
 
 // A decoder running on a thread of its own, a little ahead of playback, into a
 // ring that the output drains. The decoding thread sleeps on a condition
-// variable and is woken only when the ring has drained to half, so it wakes
-// about once a second during playback and never while the stream is idle.
+// variable and is woken only when the ring has drained to half, so during
+// playback it wakes every 1.5 s for one run of decoding (a few long runs cost
+// less than many short ones, whose code and data start cold each time), and
+// never while the stream is idle.
 class DecodedStream {
   public:
-    // Frames held ahead of the output during playback (about 1.5 s).
-    static constexpr int kCapacity = 65536;
+    // Frames held ahead of the output during playback (about 3 s).
+    static constexpr int kCapacity = 131072;
 
     // Takes over an opened decoder. Before the first play only `prefill`
     // frames are decoded, so streams that are opened and released at once

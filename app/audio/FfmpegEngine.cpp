@@ -18,7 +18,7 @@ constexpr int kMaxDataFrames = PlaybackChannel::kHistory - AudioOutput::kFrames;
 
 FfmpegEngine::FfmpegEngine()
     : m_take(size_t(AudioOutput::kFrames) * 2), m_sum(size_t(AudioOutput::kFrames) * 2),
-      m_output([this](int16_t* out, int frames) { mix(out, frames); },
+      m_output([this](int16_t* out, int frames, uint64_t serial) { mix(out, frames, serial); },
                [this](uint64_t serial) { outputFailed(serial); }) {}
 
 FfmpegEngine::~FfmpegEngine() {
@@ -195,10 +195,11 @@ bool FfmpegEngine::channelGetFFT(StreamHandle h, float* magnitudes) const {
     return true;
 }
 
-void FfmpegEngine::mix(int16_t* out, int frames) {
+void FfmpegEngine::mix(int16_t* out, int frames, uint64_t serial) {
     const auto now = PlaybackChannel::Clock::now();
     std::lock_guard lock(m_mutex);
-    if (m_mixing.empty())
+    // A device on its way out (a newer start has its own) stays silent.
+    if (m_mixing.empty() || serial != m_beginSerial)
         return;
     const size_t samples = size_t(frames) * 2;
     if (m_take.size() < samples) {

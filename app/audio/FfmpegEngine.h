@@ -44,7 +44,7 @@ class FfmpegEngine final : public AudioEngine {
     using ChannelPtr = std::shared_ptr<PlaybackChannel>;
     ChannelPtr find(StreamHandle h) const; // m_mutex held
     void leaveMix(const ChannelPtr& ch);   // m_mutex held
-    void mix(int16_t* out, int frames);
+    void mix(int16_t* out, int frames, uint64_t serial);
     void outputFailed(uint64_t serial);
 
     mutable std::mutex m_mutex; // guards the channels and their play state
