@@ -1,7 +1,7 @@
 #include "TFplayweek.h"
 #include "ui_TFplayweek.h"
 
-#include "SpecialDayRows.h"
+#include "HolidayRows.h"
 #include "scheduler/Clock.h"
 
 #include <QShowEvent>
@@ -28,9 +28,9 @@ void TFplayweek::FormShow() {
 }
 
 void TFplayweek::ComboBox1Change() {
-    ui->Label3->setText(SpecialDayRows::chinesename(ui->ComboBox1->currentText()));
+    ui->Label3->setText(HolidayRows::chinesename(ui->ComboBox1->currentText()));
 }
 
 void TFplayweek::Button1Click() {
-    SpecialDayRows::addplayweek(ui->cxDateEdit1->date(), ui->ComboBox1->currentText());
+    HolidayRows::addplayweek(ui->cxDateEdit1->date(), ui->ComboBox1->currentText());
 }

@@ -1,7 +1,7 @@
 #include "Tfaddholiday.h"
 #include "ui_Tfaddholiday.h"
 
-#include "SpecialDayRows.h"
+#include "HolidayRows.h"
 #include "scheduler/Clock.h"
 
 #include <QShowEvent>
@@ -27,6 +27,6 @@ void Tfaddholiday::FormShow() {
 }
 
 void Tfaddholiday::Button1Click() {
-    SpecialDayRows::addholiday(ui->cxDateEdit1->date(), ui->CheckBox1->isChecked(),
+    HolidayRows::addholiday(ui->cxDateEdit1->date(), ui->CheckBox1->isChecked(),
                                ui->Edit1->text());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpecialDays.h"
+#include "HolidayCalendar.h"
 
 #include <QObject>
 #include <QStringList>
@@ -51,7 +51,7 @@ class Scheduler : public QObject {
     void auditionRow(int row);
     // Resolves today's holiday and weekday override.
     void setplayweek() { m_days.setplayweek(); }
-    const SpecialDays& specialDays() const { return m_days; }
+    const HolidayCalendar& specialDays() const { return m_days; }
 
   Q_SIGNALS:
     // The list or the selected position changed; the selector mirrors them.
@@ -63,7 +63,7 @@ class Scheduler : public QObject {
     MainState& m_state;
     TodayGrid& m_grid;
     BellPlayer& m_player;
-    SpecialDays m_days;
+    HolidayCalendar m_days;
     QStringList m_timetables;
     int m_index = -1;
     // The date this run last started a day; see dayChangeTimer().

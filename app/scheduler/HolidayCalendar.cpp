@@ -1,4 +1,4 @@
-#include "SpecialDays.h"
+#include "HolidayCalendar.h"
 
 #include "Clock.h"
 #include "DateTexts.h"
@@ -20,7 +20,7 @@ int locateDay(TableQuery* q, const char* column, const QDate& day) {
         return -1;
     const int n = q->recordCount();
     for (int r = 0; r < n; ++r)
-        if (SpecialDays::isDay(q->data(q->index(r, col)), day))
+        if (HolidayCalendar::isDay(q->data(q->index(r, col)), day))
             return r;
     return -1;
 }
@@ -31,7 +31,7 @@ QVariant valueAt(TableQuery* q, int row, const char* column) {
 
 } // namespace
 
-bool SpecialDays::isDay(const QVariant& value, const QDate& day) {
+bool HolidayCalendar::isDay(const QVariant& value, const QDate& day) {
     if (value.isNull())
         return false;
     if (value.typeId() == QMetaType::QDate)
@@ -52,7 +52,7 @@ bool SpecialDays::isDay(const QVariant& value, const QDate& day) {
     return QTime::fromString(rest.mid(1).trimmed(), Qt::ISODateWithMs) == QTime(0, 0);
 }
 
-int SpecialDays::weekdayNamed(const QString& name) {
+int HolidayCalendar::weekdayNamed(const QString& name) {
     static const std::array<const char*, 7> names = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                      "Thursday", "Friday", "Saturday"};
     const QString t = name.trimmed();
@@ -62,11 +62,11 @@ int SpecialDays::weekdayNamed(const QString& name) {
     return 0;
 }
 
-int SpecialDays::ringingWeekday(const QDate& date) const {
+int HolidayCalendar::ringingWeekday(const QDate& date) const {
     return m_overrideInForce ? m_weekdayOverride : weekdaynumber(date);
 }
 
-void SpecialDays::setplayweek() {
+void HolidayCalendar::setplayweek() {
     const QDate today = appclock().now().date();
     TDM* dm = TDM::DM();
 

@@ -1,4 +1,4 @@
-#include "SpecialDayRows.h"
+#include "HolidayRows.h"
 
 #include "data/TDM.h"
 #include "data/TableQuery.h"
@@ -23,18 +23,18 @@ bool append(TableQuery* q, const QVariantMap& values) {
 
 } // namespace
 
-bool SpecialDayRows::addholiday(const QDate& date, bool noBells, const QString& remark) {
+bool HolidayRows::addholiday(const QDate& date, bool noBells, const QString& remark) {
     return append(TDM::DM()->Q_holiday, {{QStringLiteral("date"), datetext(date)},
                                          {QStringLiteral("mp3"), noBells ? -1 : 0},
                                          {QStringLiteral("remark"), remark}});
 }
 
-bool SpecialDayRows::addplayweek(const QDate& date, const QString& weekday) {
+bool HolidayRows::addplayweek(const QDate& date, const QString& weekday) {
     return append(TDM::DM()->Q_playweek, {{QStringLiteral("pdate"), datetext(date)},
                                           {QStringLiteral("playweek"), weekday}});
 }
 
-const QStringList& SpecialDayRows::weekdays() {
+const QStringList& HolidayRows::weekdays() {
     static const QStringList names = {QStringLiteral("Monday"),    QStringLiteral("Tuesday"),
                                       QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
                                       QStringLiteral("Friday"),    QStringLiteral("Saturday"),
@@ -42,7 +42,7 @@ const QStringList& SpecialDayRows::weekdays() {
     return names;
 }
 
-QString SpecialDayRows::chinesename(const QString& weekday) {
+QString HolidayRows::chinesename(const QString& weekday) {
     static const QStringList chinese = {QStringLiteral("星期一"), QStringLiteral("星期二"),
                                         QStringLiteral("星期三"), QStringLiteral("星期四"),
                                         QStringLiteral("星期五"), QStringLiteral("星期六"),

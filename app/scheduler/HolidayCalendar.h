@@ -8,9 +8,9 @@ class MainState;
 // Turns the holiday and date-override lists into two facts about the current
 // date: silent today (kept in the main state) and the weekday whose entries
 // ring today instead of the real weekday's.
-class SpecialDays {
+class HolidayCalendar {
   public:
-    explicit SpecialDays(MainState& state) : m_state(state) {}
+    explicit HolidayCalendar(MainState& state) : m_state(state) {}
 
     // Resolves both for the clock's date from the data module's open holiday
     // and override queries, as they stand (rows the dialogs posted included).

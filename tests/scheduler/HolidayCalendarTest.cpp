@@ -4,7 +4,7 @@ namespace {
 
 const QString Summer = QStringLiteral("夏季作息时间");
 
-TEST(SpecialDaysValues, StoredDatesAndWeekdayNames) {
+TEST(HolidayCalendarValues, StoredDatesAndWeekdayNames) {
     const QDate day(2026, 12, 18);
     struct DateCase {
         QVariant value;
@@ -23,7 +23,7 @@ TEST(SpecialDaysValues, StoredDatesAndWeekdayNames) {
         {QVariant(), false},
     };
     for (const DateCase& c : dates)
-        EXPECT_EQ(SpecialDays::isDay(c.value, day), c.isDay) << c.value.toString().toStdString();
+        EXPECT_EQ(HolidayCalendar::isDay(c.value, day), c.isDay) << c.value.toString().toStdString();
 
     struct NameCase {
         const char* name;
@@ -31,12 +31,12 @@ TEST(SpecialDaysValues, StoredDatesAndWeekdayNames) {
     } names[] = {{"Sunday", 1}, {" Monday ", 2}, {"Saturday", 7}, {"monday", 0},
                  {"Mon", 0},    {"星期一", 0},   {"", 0}};
     for (const NameCase& c : names)
-        EXPECT_EQ(SpecialDays::weekdayNamed(QString::fromUtf8(c.name)), c.number) << c.name;
+        EXPECT_EQ(HolidayCalendar::weekdayNamed(QString::fromUtf8(c.name)), c.number) << c.name;
 }
 
-using SpecialDays_ = SchedulerFixture;
+using HolidayCalendar_ = SchedulerFixture;
 
-TEST_F(SpecialDays_, HolidaysSilenceOnlyWithTheirFlagAndOverridesLastTheirDate) {
+TEST_F(HolidayCalendar_, HolidaysSilenceOnlyWithTheirFlagAndOverridesLastTheirDate) {
     addHoliday(14, true);
     addHoliday(15, false);
     addOverride(15, "Saturday");
@@ -58,14 +58,14 @@ TEST_F(SpecialDays_, HolidaysSilenceOnlyWithTheirFlagAndOverridesLastTheirDate) 
     for (const Case& c : cases) {
         clock.set(at(c.day, "00:00:10.0"));
         scheduler->setplayweek();
-        const SpecialDays& s = scheduler->specialDays();
+        const HolidayCalendar& s = scheduler->specialDays();
         EXPECT_EQ(state->silentToday(), c.silent) << c.day;
         EXPECT_EQ(s.overrideInForce(), c.inForce) << c.day;
         EXPECT_EQ(s.ringingWeekday(clock.now().date()), c.ringing) << c.day;
     }
 }
 
-TEST_F(SpecialDays_, AnOverrideNamingNoWeekdayBeforeAnyOtherRingsNothing) {
+TEST_F(HolidayCalendar_, AnOverrideNamingNoWeekdayBeforeAnyOtherRingsNothing) {
     addEntry(Summer, {"周一", "09:00:00", "09:00:30", days::Monday});
     addEntry(Summer, {"每天", "09:00:00", "09:00:30", days::Every});
     addOverride(14, "Funday");
@@ -76,7 +76,7 @@ TEST_F(SpecialDays_, AnOverrideNamingNoWeekdayBeforeAnyOtherRingsNothing) {
     EXPECT_EQ(marks(), QStringList({"", ""}));
 }
 
-TEST_F(SpecialDays_, OnASilentHolidayNothingRingsIsMarkedOrStopped) {
+TEST_F(HolidayCalendar_, OnASilentHolidayNothingRingsIsMarkedOrStopped) {
     addEntry(Summer, {"早", "07:00:00", "07:00:40"});
     addEntry(Summer, {"课", "09:00:00", "09:00:30"});
     addHoliday(14, true);

@@ -7,7 +7,7 @@
 // Appends the special days that the holiday and override dialogs add:
 // rows of holiday (Q_holiday) and of playweek (Q_playweek). Nothing is
 // checked: the same date may be added more than once.
-class SpecialDayRows {
+class HolidayRows {
   public:
     // A date without bells when noBells is set, with its remark. False when
     // the database refused the row (reported; the row stays unposted).

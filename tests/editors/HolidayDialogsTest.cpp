@@ -11,7 +11,7 @@
 
 namespace {
 
-class SpecialDaysTest : public EditorFixture {
+class HolidayDialogsTest : public EditorFixture {
   protected:
     QStringList rows(const QString& statement) {
         QStringList out;
@@ -27,7 +27,7 @@ class SpecialDaysTest : public EditorFixture {
     }
 };
 
-TEST_F(SpecialDaysTest, HolidaysAreAddedInARowAndTodayIsProposedAtEachShowing) {
+TEST_F(HolidayDialogsTest, HolidaysAreAddedInARowAndTodayIsProposedAtEachShowing) {
     Tfaddholiday d;
     auto* date = d.findChild<QDateEdit*>("cxDateEdit1");
     auto* remark = d.findChild<QLineEdit*>("Edit1");
@@ -64,7 +64,7 @@ TEST_F(SpecialDaysTest, HolidaysAreAddedInARowAndTodayIsProposedAtEachShowing) {
     EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
 }
 
-TEST_F(SpecialDaysTest, AHolidayTheDatabaseRefusesIsReportedAndTriedAgainNextTime) {
+TEST_F(HolidayDialogsTest, AHolidayTheDatabaseRefusesIsReportedAndTriedAgainNextTime) {
     Tfaddholiday d;
     d.show();
     d.findChild<QLineEdit*>("Edit1")->setText(QString(51, 'x'));
@@ -83,7 +83,7 @@ TEST_F(SpecialDaysTest, AHolidayTheDatabaseRefusesIsReportedAndTriedAgainNextTim
     EXPECT_EQ(rows("select remark from holiday"), QStringList{"short"});
 }
 
-TEST_F(SpecialDaysTest, OverridesShowTheChineseWeekdayAndAreAdded) {
+TEST_F(HolidayDialogsTest, OverridesShowTheChineseWeekdayAndAreAdded) {
     TFplayweek d;
     auto* date = d.findChild<QDateEdit*>("cxDateEdit1");
     auto* week = d.findChild<QComboBox*>("ComboBox1");
