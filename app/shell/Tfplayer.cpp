@@ -3,8 +3,16 @@
 #include "FunctionUnit.h"
 #include "Product.h"
 #include "ToolIcons.h"
+#include "audio/Player.h"
+#include "audio/TFcheckunplay.h"
+#include "audio/SystemVolume.h"
+#include "data/TDM.h"
+#include "editors/Editors.h"
 #include "scheduler/Clock.h"
 #include "scheduler/DateTexts.h"
+#include "scheduler/PlayerBells.h"
+#include "scheduler/Scheduler.h"
+#include "scheduler/TodayGrid.h"
 #include "widgets/TLEDFontNum.h"
 
 #include <QAction>
@@ -22,8 +30,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSlider>
+#include <QShowEvent>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -52,7 +60,8 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, 
 }
 } // namespace
 
-Tfplayer::Tfplayer(MainState& state, QWidget* parent) : QMainWindow(parent), m_state(state)
+Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_player(player)
 {
     setObjectName(QStringLiteral("fplayer"));
     setWindowTitle(QString::fromUtf8(MainCaption));
@@ -83,12 +92,7 @@ Tfplayer::Tfplayer(MainState& state, QWidget* parent) : QMainWindow(parent), m_s
     auto* splitter = new QSplitter(Qt::Horizontal, central);
     splitter->setObjectName(QStringLiteral("Splitter1"));
     SGrid2 = new QTableView(splitter);
-    SGrid2->setObjectName(QStringLiteral("SGrid2"));
-    SGrid2->setToolTip(QStringLiteral("点右键操作"));
-    SGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    SGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SGrid2->verticalHeader()->hide();
-    SGrid2->setStyleSheet(QStringLiteral("QTableView { background: #008080; color: white; }"));
+    buildGrid();
     QWidget* right = buildRightColumn();
     splitter->addWidget(SGrid2);
     splitter->addWidget(right);
@@ -103,23 +107,134 @@ Tfplayer::Tfplayer(MainState& state, QWidget* parent) : QMainWindow(parent), m_s
 
     // FormCreate: the settings are read by the state before the window exists.
     StatusPanels[0]->setText(m_state.startDateText());
-    TrackBar4->setValue(m_state.playVoice());
+    // The timetable selector and the entries of the timetable in force.
+    connect(m_scheduler.get(), &Scheduler::timetablesChanged, this, &Tfplayer::fillComb1);
+    m_scheduler->startTimetables();
+    // A bell must be heard even if somebody turned the sound down or muted it.
+    SystemVolume::getvoice();
+    SystemVolume::SetVolumeMute(SystemVolume::Speakers, 0);
+    m_player.setVolumePosition(m_state.playVoice());
+    m_scheduler->getsgrid2data();
+    bindPlayer();
+    // The editors work on the data module's queries; without it (a window
+    // made for a test of its own) their commands do nothing.
+    if (TDM::DM())
+        m_editors = std::make_unique<Editors>(*m_scheduler, *m_grid, *m_bells, this);
+    if (m_audioReady)
+        m_scheduler->setplayweek();
     PageControl1->setCurrentIndex(m_state.activePageIndex());
-    connect(TrackBar4, &QSlider::valueChanged, &m_state, &MainState::setPlayVoice);
     connect(PageControl1, &QTabWidget::currentChanged, &m_state, &MainState::setActivePageIndex);
     connect(&m_state, &MainState::changed, this, &Tfplayer::mirrorState);
     mirrorState();
 
+    // The clock and the trigger loop wake just after each turn of the second
+    // rather than every 200 and 100 ms: the digits change when the second
+    // does, a bell starts within milliseconds of its second, and the program
+    // sleeps in between.
     Timer1.setObjectName(QStringLiteral("Timer1"));
-    Timer1.setInterval(200);
-    connect(&Timer1, &QTimer::timeout, this, &Tfplayer::Timer1Timer);
+    connect(&Timer1, &SecondTimer::timeout, this, &Tfplayer::Timer1Timer);
     Timer1Timer();
+
+    playmp3.setObjectName(QStringLiteral("playmp3"));
+    connect(&playmp3, &SecondTimer::timeout, m_scheduler.get(), &Scheduler::playmp3Timer);
+    playmp3.start();
+    dayChange.setObjectName(QStringLiteral("dayChange"));
+    dayChange.setInterval(60000);
+    connect(&dayChange, &QTimer::timeout, m_scheduler.get(), &Scheduler::dayChangeTimer);
+    dayChange.start();
 }
 
 Tfplayer::~Tfplayer()
 {
     if (m_tray)
         m_tray->hide();
+    playmp3.stop();
+    dayChange.stop();
+    m_player.freeaudio();
+}
+
+void Tfplayer::buildGrid()
+{
+    m_grid = std::make_unique<TodayGrid>(this);
+    m_bells = std::make_unique<PlayerBells>(m_player, *m_grid);
+    m_scheduler = std::make_unique<Scheduler>(m_state, *m_grid, *m_bells);
+
+    SGrid2->setObjectName(QStringLiteral("SGrid2"));
+    SGrid2->setToolTip(QStringLiteral("点右键操作"));
+    SGrid2->setModel(m_grid.get());
+    SGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
+    SGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGrid2->setWordWrap(false);
+    SGrid2->setTextElideMode(Qt::ElideNone); // a narrow column cuts its text off, as a string grid does
+    QFont font(QStringLiteral("Noto Serif CJK SC"));
+    font.setPixelSize(14);
+    SGrid2->setFont(font);
+    SGrid2->verticalHeader()->hide();
+    SGrid2->verticalHeader()->setDefaultSectionSize(22);
+    // The header row: light green, window-text colour, one line, centred.
+    SGrid2->setStyleSheet(QStringLiteral(
+        "QTableView { background: #008080; color: white; gridline-color: #006060; }"
+        "QHeaderView::section { background: #C0DCC0; color: palette(window-text);"
+        " border: 0px; border-right: 1px solid #808080; border-bottom: 1px solid #808080; }"));
+    QHeaderView* header = SGrid2->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setMinimumSectionSize(8);
+    for (int c = 0; c < TodayGrid::ColumnCount; ++c) {
+        const int w = TodayGrid::columnWidth(c);
+        if (w < 0)
+            SGrid2->setColumnHidden(c, true);
+        else
+            SGrid2->setColumnWidth(c, w);
+    }
+
+    PopupMenu3 = new QMenu(SGrid2);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    PopupMenu3->addAction(QStringLiteral("增加铃声"), this, &Tfplayer::N1Click);
+    PopupMenu3->addAction(QStringLiteral("手动试听"), this, &Tfplayer::N2Click);
+    PopupMenu3->addAction(QStringLiteral("临时整体变更时间"), this, &Tfplayer::N3Click);
+    PopupMenu3->addAction(QStringLiteral("临时修改当前时间"), this, &Tfplayer::N4Click);
+    SGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SGrid2, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu3->popup(SGrid2->viewport()->mapToGlobal(pos)); });
+}
+
+void Tfplayer::fillComb1()
+{
+    const QSignalBlocker block(Comb1);
+    Comb1->clear();
+    Comb1->addItems(m_scheduler->timetables());
+    Comb1->setCurrentIndex(m_scheduler->timetableIndex());
+}
+
+void Tfplayer::Comb1Change(int index) { m_scheduler->selectTimetable(index); }
+
+void Tfplayer::N2Click() { m_scheduler->auditionRow(SGrid2->currentIndex().row()); }
+
+void Tfplayer::ToolButton9Click()
+{
+    if (m_editors && m_askPassword())
+        m_editors->editTimetables();
+}
+
+void Tfplayer::N1Click()
+{
+    if (m_editors && m_askPassword())
+        m_editors->addBell();
+}
+
+void Tfplayer::N3Click()
+{
+    if (m_editors && m_askPassword())
+        m_editors->shiftTimes();
+}
+
+void Tfplayer::N4Click()
+{
+    if (m_editors && m_askPassword())
+        m_editors->changeTimes();
 }
 
 void Tfplayer::buildTopBar(QWidget* bar)
@@ -148,10 +263,10 @@ void Tfplayer::buildTopBar(QWidget* bar)
         tools->addWidget(b);
     connect(ToolButton3, &QToolButton::clicked, this, &Tfplayer::ToolButton3Click);
     connect(ToolButton5, &QToolButton::clicked, this, &Tfplayer::ToolButton5Click);
-    // The settings, timetable and reading dialogs arrive with their own work;
-    // until then their buttons stay disabled rather than do nothing.
+    connect(ToolButton9, &QToolButton::clicked, this, &Tfplayer::ToolButton9Click);
+    // The settings and reading dialogs arrive with their own work; until
+    // then their buttons stay disabled rather than do nothing.
     ToolButton7->setEnabled(false);
-    ToolButton9->setEnabled(false);
     ToolButton12->setEnabled(false);
     auto* helpMenu = new QMenu(this);
     helpMenu->setObjectName(QStringLiteral("PopupMenu2"));
@@ -168,6 +283,9 @@ void Tfplayer::buildTopBar(QWidget* bar)
     QFont cf(QStringLiteral("Noto Serif CJK SC"));
     cf.setPixelSize(16);
     Comb1->setFont(cf);
+    Comb1->setEditable(false);
+    // Only the user's own choice counts, not the list being filled.
+    connect(Comb1, &QComboBox::activated, this, &Tfplayer::Comb1Change);
     row->addWidget(Comb1);
     row->addStretch(1);
 
@@ -243,11 +361,10 @@ QWidget* Tfplayer::buildRightColumn()
     TrackBar3->setObjectName(QStringLiteral("TrackBar3"));
     TrackBar3->setToolTip(QStringLiteral("播放进度"));
     TrackBar3->setRange(0, 0);
-    TrackBar3->setEnabled(false);
     v->addWidget(TrackBar3);
 
     auto* buttons = new QHBoxLayout;
-    auto player = [col, buttons](const char* name, const QString& hint, QStyle::StandardPixmap sp) {
+    auto button = [col, buttons](const char* name, const QString& hint, QStyle::StandardPixmap sp) {
         auto* b = new QToolButton(col);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(hint);
@@ -256,14 +373,15 @@ QWidget* Tfplayer::buildRightColumn()
         buttons->addWidget(b);
         return b;
     };
-    player("mp3_player", QStringLiteral("播放"), QStyle::SP_MediaPlay);
-    player("mp3_stop", QStringLiteral("停止"), QStyle::SP_MediaStop);
-    player("mp3_pause", QStringLiteral("暂停"), QStyle::SP_MediaPause);
-    player("mp3_check", QStringLiteral("检查不能播放的音乐文件"), QStyle::SP_FileDialogContentsView);
-    auto* label31 = new QLabel(col);
-    label31->setObjectName(QStringLiteral("Label31"));
-    label31->hide();
-    buttons->addWidget(label31);
+    mp3_player = button("mp3_player", QStringLiteral("播放"), QStyle::SP_MediaPlay);
+    mp3_stop = button("mp3_stop", QStringLiteral("停止"), QStyle::SP_MediaStop);
+    mp3_pause = button("mp3_pause", QStringLiteral("暂停"), QStyle::SP_MediaPause);
+    mp3_check = button("mp3_check", QStringLiteral("检查不能播放的音乐文件"),
+                       QStyle::SP_FileDialogContentsView);
+    Label31 = new QLabel(col);
+    Label31->setObjectName(QStringLiteral("Label31"));
+    Label31->hide();
+    buttons->addWidget(Label31);
     buttons->addStretch(1);
     v->addLayout(buttons);
 
@@ -338,6 +456,59 @@ void Tfplayer::buildTray()
     m_tray->show();
 }
 
+void Tfplayer::bindPlayer()
+{
+    Player& p = m_player;
+    mp3_player->setEnabled(p.playEnabled());
+    mp3_stop->setEnabled(p.stopEnabled());
+    mp3_pause->setEnabled(p.pauseEnabled());
+    connect(&p, &Player::playEnabledChanged, mp3_player, &QWidget::setEnabled);
+    connect(&p, &Player::stopEnabledChanged, mp3_stop, &QWidget::setEnabled);
+    connect(&p, &Player::pauseEnabledChanged, mp3_pause, &QWidget::setEnabled);
+    connect(mp3_player, &QToolButton::clicked, &p, &Player::mp3_playerClick);
+    connect(mp3_stop, &QToolButton::clicked, &p, &Player::mp3_stopClick);
+    connect(mp3_pause, &QToolButton::clicked, &p, &Player::mp3_pauseClick);
+    mp3_check->setEnabled(true);
+    connect(mp3_check, &QToolButton::clicked, this, &Tfplayer::mp3_checkClick);
+
+    TrackBar3->setRange(0, p.progressMaximum());
+    TrackBar3->setValue(p.progressPosition());
+    connect(&p, &Player::progressMaximumChanged, TrackBar3, &QSlider::setMaximum);
+    connect(&p, &Player::progressPositionChanged, this, [this](int pos) {
+        // The user's drag wins until the slider is released.
+        if (!TrackBar3->isSliderDown())
+            TrackBar3->setValue(pos);
+    });
+    connect(TrackBar3, &QSlider::sliderReleased, this,
+            [this] { m_player.TrackBar3MouseUp(TrackBar3->value()); });
+
+    TrackBar4->setValue(p.volumePosition());
+    connect(&p, &Player::volumePositionChanged, this, [this](int v) {
+        if (TrackBar4->value() != v)
+            TrackBar4->setValue(v);
+        m_state.setPlayVoice(v);
+    });
+    connect(TrackBar4, &QSlider::valueChanged, this, [this](int v) {
+        m_player.setVolumePosition(v);
+        m_player.TrackBar4Change(v);
+    });
+
+    Label31->setText(p.label31Text());
+    Label31->setVisible(p.label31Visible());
+    connect(&p, &Player::label31TextChanged, Label31, &QLabel::setText);
+    connect(&p, &Player::label31VisibleChanged, Label31, &QWidget::setVisible);
+    for (int i = 1; i <= 3; ++i)
+        StatusPanels[i]->setText(p.status(i));
+    connect(&p, &Player::statusChanged, this, [this](int panel, const QString& text) {
+        if (panel >= 0 && panel < 4)
+            StatusPanels[panel]->setText(text);
+    });
+    connect(&m_state, &MainState::bellsPaused, &p, &Player::mp3_stopClick);
+
+    // The audio start-up; without sound the rest of the window still works.
+    m_audioReady = p.startaudio();
+}
+
 void Tfplayer::mirrorState()
 {
     const bool unlocked = !m_state.locked();
@@ -348,8 +519,13 @@ void Tfplayer::mirrorState()
     ToolButton3->setEnabled(unlocked);
     ToolButton5->setEnabled(unlocked);
     Comb1->setEnabled(unlocked);
-    if (TrackBar4->value() != m_state.playVoice())
-        TrackBar4->setValue(m_state.playVoice());
+}
+
+void Tfplayer::mp3_checkClick()
+{
+    if (!m_checkunplay)
+        m_checkunplay = new TFcheckunplay(m_player.engine(), &m_player, this);
+    m_checkunplay->exec();
 }
 
 void Tfplayer::ToolButton2Click() { m_state.lockClick(m_askPassword); }
@@ -428,6 +604,11 @@ void Tfplayer::showEvent(QShowEvent* e)
     QMainWindow::showEvent(e);
     Timer1Timer();
     Timer1.start();
+    if (e->spontaneous())
+        return;
+    // FormShow: what has already ended must not ring late.
+    m_scheduler->chkhaveplayed();
+    SGrid2->setFocus();
 }
 
 void Tfplayer::hideEvent(QHideEvent* e)

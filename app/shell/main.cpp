@@ -1,3 +1,6 @@
+#include "audio/FfmpegEngine.h"
+#include "audio/Player.h"
+#include "audio/ToneBeeper.h"
 #include "data/TDM.h"
 #include "shell/FunctionUnit.h"
 #include "shell/MainState.h"
@@ -53,8 +56,15 @@ int main(int argc, char** argv)
 
     MainState state;
     state.loadSettings();
-    Tfplayer fplayer(state);
+    FfmpegEngine engine;
+    Player player(engine);
+    Tfplayer fplayer(state, player);
     Tf_password fpassword;
+    ToneBeeper beeper;
+    fpassword.setBeeper([&beeper] {
+        if (!beeper.beep(440, 200))
+            QApplication::beep();
+    });
     fplayer.setPasswordCheck([&fpassword] { return fpassword.ask(); });
     fplayer.show();
     const int rc = app.exec();

@@ -1,3 +1,5 @@
+#include "audio/FfmpegEngine.h"
+#include "audio/Player.h"
 #include "scheduler/Clock.h"
 #include "shell/IniFile.h"
 #include "shell/Tfplayer.h"
@@ -32,7 +34,7 @@ protected:
             f.write(ini);
         }
         state.loadSettings();
-        w = std::make_unique<Tfplayer>(state);
+        w = std::make_unique<Tfplayer>(state, player);
         w->setPasswordCheck([this] {
             ++passwordAsked;
             return passwordAnswer;
@@ -55,6 +57,8 @@ protected:
     FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(23, 59, 58))};
     ScriptedPrompter prompts;
     MainState state;
+    FfmpegEngine engine;
+    Player player{engine};
     std::unique_ptr<Tfplayer> w;
     int passwordAsked = 0;
     bool passwordAnswer = false;
@@ -72,6 +76,20 @@ TEST_F(MainWindow, CaptionSizeAndStartState)
         EXPECT_FALSE(child<QWidget>(name)->isEnabled()) << name;
     EXPECT_EQ(child<QToolButton>("ToolButton2")->toolTip(), QString::fromUtf8("已锁定"));
     EXPECT_EQ(panel(0), QString::fromUtf8("2026-12-14 星期一"));
+}
+
+TEST_F(MainWindow, PlayerControlsFollowThePlayer)
+{
+    start();
+    EXPECT_TRUE(w->audioReady());
+    EXPECT_FALSE(child<QToolButton>("mp3_stop")->isEnabled());
+    player.setStopEnabled(true);
+    player.setStatus(3, QStringLiteral("x.mp3 不能播放"));
+    EXPECT_TRUE(child<QToolButton>("mp3_stop")->isEnabled());
+    EXPECT_EQ(panel(3), QStringLiteral("x.mp3 不能播放"));
+    child<QSlider>("TrackBar4")->setValue(40);
+    EXPECT_EQ(player.volumePosition(), 40);
+    EXPECT_EQ(state.playVoice(), 40);
 }
 
 TEST_F(MainWindow, UnlockEnablesControlsAndLockDisablesThem)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "BellPlayer.h"
+
+class Player;
+class TodayGrid;
+
+// The main window's player as the scheduler sees it: a timed start hands it
+// the row's entry from today's grid, and the manual audition starts a file
+// by hand. Text reading, the radio and the music list and folders are other
+// players; until they exist, an audition of such an entry says in status
+// panel 3 that it cannot be played.
+class PlayerBells final : public BellPlayer {
+  public:
+    PlayerBells(Player& player, TodayGrid& grid);
+
+    void playmp3file2(const QString& idText, int row) override;
+    void mp3_stopClick() override;
+    void releaseStream() override;
+    bool manualPlay() const override;
+    bool textReading() const override;
+    bool radioPlaying() const override;
+    void readtext(const QString& path, int volume) override;
+    void playradio(const QString& address) override;
+    void playMusicListInOrder() override;
+    void playFolderInOrder(const QString& folder) override;
+    void playFileByHand(const QString& path, int volume) override;
+
+  private:
+    void notYetPlayable(const QString& target);
+
+    Player& m_player;
+    TodayGrid& m_grid;
+};

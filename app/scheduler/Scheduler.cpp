@@ -1,0 +1,218 @@
+#include "Scheduler.h"
+
+#include "BellPlayer.h"
+#include "Clock.h"
+#include "DateTexts.h"
+#include "TimeOrder.h"
+#include "TodayGrid.h"
+#include "data/EntryQuery.h"
+#include "data/TDM.h"
+#include "data/TableQuery.h"
+#include "shell/FunctionUnit.h"
+#include "shell/IniFile.h"
+#include "shell/MainState.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString System = QStringLiteral("System");
+const QString Opendate = QStringLiteral("Opendate");
+
+// The clock read afresh, as the second of the day its time text stands for.
+int secondNow() {
+    return secondofday(appclock().now());
+}
+
+QString yesNoMark(const QVariant& v) {
+    return v.toInt() != 0 ? TodayGrid::Ticked : QString();
+}
+
+} // namespace
+
+Scheduler::Scheduler(MainState& state, TodayGrid& grid, BellPlayer& player, QObject* parent)
+    : QObject(parent), m_state(state), m_grid(grid), m_player(player), m_days(state),
+      m_dayStarted(datetext(appclock().now().date())) {
+    // Paused bells end any playback; resumed bells must not ring late.
+    connect(&m_state, &MainState::bellsPaused, this, [this] { m_player.mp3_stopClick(); });
+    connect(&m_state, &MainState::bellsResumed, this, &Scheduler::chkhaveplayed);
+}
+
+QString Scheduler::timetableText() const {
+    return m_index >= 0 && m_index < m_timetables.size() ? m_timetables.at(m_index) : QString();
+}
+
+void Scheduler::openEntries(const QString& name) {
+    TDM* dm = TDM::DM();
+    if (!dm)
+        return;
+    dm->Q_mp3->close();
+    dm->Q_mp3->openEntries(name);
+}
+
+void Scheduler::getschlist() {
+    m_timetables.clear();
+    if (TDM* dm = TDM::DM()) {
+        TableQuery* q = dm->Q_scheduling;
+        const int col = q->fieldIndex(QStringLiteral("scheduling"));
+        const int n = q->recordCount();
+        for (int r = 0; r < n; ++r)
+            m_timetables << q->data(q->index(r, col)).toString();
+    }
+    // A remembered position beyond the list (a timetable was deleted) selects nothing.
+    const int i = m_state.selectedIndex();
+    m_index = i >= 0 && i < m_timetables.size() ? i : -1;
+    Q_EMIT timetablesChanged();
+    openEntries(timetableText().trimmed());
+}
+
+void Scheduler::startTimetables() {
+    getschlist();
+    const QString name = timetableText().trimmed();
+    m_state.setSelected(m_state.selectedIndex(), name);
+    openEntries(name);
+}
+
+void Scheduler::selectTimetable(int index) {
+    m_index = index >= 0 && index < m_timetables.size() ? index : -1;
+    m_state.setSelected(m_index, timetableText());
+    Q_EMIT timetablesChanged();
+    openEntries(timetableText().trimmed());
+    getsgrid2data();
+    chkhaveplayed();
+}
+
+void Scheduler::getsgrid2data() {
+    QList<TodayGrid::Row> rows;
+    TDM* dm = TDM::DM();
+    EntryQuery* q = dm ? dm->Q_mp3 : nullptr;
+    const int n = q ? q->recordCount() : 0;
+    if (n > 0) {
+        auto col = [q](const char* name) { return q->fieldIndex(QLatin1String(name)); };
+        const int playtime = col("playtime"), endtime = col("endtime"), name = col("name"),
+                  filepath = col("filepath"), playmodel = col("playmodel"),
+                  dumpplay = col("dumpplay"), weather = col("weather"), id = col("id"),
+                  voice = col("voice");
+        // Weekday columns of the grid, Monday first, and their table columns.
+        const int days[7] = {col("Monday"), col("Tuesday"),  col("Wednesday"), col("Thursday"),
+                             col("Friday"), col("Saturday"), col("Sunday")};
+        auto value = [q](int r, int c) { return q->data(q->index(r, c)); };
+        rows.reserve(n);
+        for (int r = 0; r < n; ++r) {
+            TodayGrid::Row row;
+            row[TodayGrid::PlayTime] = value(r, playtime).toString();
+            row[TodayGrid::EndTime] = value(r, endtime).toString();
+            row[TodayGrid::Subject] = value(r, name).toString();
+            row[TodayGrid::Target] = value(r, filepath).toString();
+            for (int d = 0; d < 7; ++d)
+                row[TodayGrid::FirstWeekday + d] = yesNoMark(value(r, days[d]));
+            row[TodayGrid::PlayModel] = value(r, playmodel).toString();
+            row[TodayGrid::Loop] = yesNoMark(value(r, dumpplay));
+            row[TodayGrid::Weather] = value(r, weather).toString();
+            row[TodayGrid::Id] = value(r, id).toString();
+            const QVariant v = value(r, voice);
+            row[TodayGrid::Voice] = v.isNull() ? QString() : QString::number(v.toLongLong());
+            rows << std::move(row);
+        }
+    }
+    m_grid.setRows(std::move(rows));
+}
+
+void Scheduler::playmp3Timer() {
+    if (!m_state.bellsRunning())
+        return;
+    const int rows = m_grid.rowCount();
+    if (rows == 0 || m_state.silentToday())
+        return;
+
+    // Any window open, whatever its weekday, mark or weather, keeps playback
+    // alive; outside all windows automatic playback ends.
+    const bool open = m_grid.anyWindowOpenAt(secondNow());
+    if (!m_player.manualPlay()) {
+        if (!open)
+            m_player.mp3_stopClick();
+        else if (m_player.textReading() || m_player.radioPlaying())
+            m_player.releaseStream();
+    }
+
+    // Firing scan over all rows in grid order; a later dispatch takes over
+    // from an earlier one. A reading taken for the scan finds the rows that
+    // can change (unmarked, of today's weekday, window open); each of those
+    // is compared once more with a fresh reading before it changes. Reading
+    // the clock costs a microsecond, so the other rows are never read for.
+    const QDateTime now = appclock().now();
+    const int second = secondofday(now);
+    if (!m_grid.anyWindowOpenAt(second))
+        return;
+    const int d = m_days.ringingWeekday(now.date());
+    for (int r = 0; r < rows; ++r) {
+        if (m_grid.marked(r) || !m_grid.ringsOn(r, d) || !m_grid.windowOpenAt(r, second) ||
+            !m_grid.windowOpenAt(r, secondNow()))
+            continue;
+        if (m_grid.excludedBy(r, m_state.sunnyMode()))
+            m_grid.setCell(r, TodayGrid::Mark, TodayGrid::Excluded);
+        else
+            fire(r);
+    }
+}
+
+void Scheduler::fire(int row) {
+    // The mark comes first: the entry rings once a day whatever the player does.
+    m_grid.setCell(row, TodayGrid::Mark, TodayGrid::Ticked);
+    m_player.playmp3file2(m_grid.cell(row, TodayGrid::Id), row);
+}
+
+void Scheduler::chkhaveplayed() {
+    const int rows = m_grid.rowCount();
+    if (!m_state.bellsRunning() || rows == 0 || m_state.silentToday())
+        return;
+    const int second = secondNow();
+    for (int r = 0; r < rows; ++r) {
+        if (m_grid.marked(r) || !m_grid.passedAt(r, second) || !m_grid.passedAt(r, secondNow()))
+            continue;
+        m_grid.setCell(r, TodayGrid::Mark,
+                       m_grid.excludedBy(r, m_state.sunnyMode()) ? TodayGrid::Excluded
+                                                                 : TodayGrid::Ticked);
+    }
+}
+
+void Scheduler::dayChangeTimer() {
+    const QString today = datetext(appclock().now().date());
+    IniFile ini(IniFile::settingsPath());
+    // The day this run started last also counts: a settings file that cannot
+    // be written must not make every minute a new day (a refill clears the
+    // marks, and entries inside their window would ring again).
+    if (ini.readString(System, Opendate, QString()) == today || m_dayStarted == today)
+        return;
+    m_dayStarted = today;
+    ini.writeString(System, Opendate, today);
+    getsgrid2data();
+    chkhaveplayed();
+    setplayweek();
+}
+
+void Scheduler::auditionRow(int row) {
+    if (row < 0 || row >= m_grid.rowCount())
+        return;
+    const QString target = m_grid.cell(row, TodayGrid::Target);
+    const QString kind = target.left(2);
+    const QString rest = target.mid(2).trimmed();
+    bool ok = false;
+    int volume = m_grid.cell(row, TodayGrid::Voice).toInt(&ok);
+    if (!ok)
+        volume = 100;
+
+    if (kind == QStringLiteral("文件"))
+        m_player.readtext(rest, volume);
+    else if (kind == QStringLiteral("电台"))
+        m_player.playradio(rest);
+    else if (target == QStringLiteral("播放音乐列表音乐") ||
+             target == QStringLiteral("播放列表框音乐"))
+        m_player.playMusicListInOrder();
+    else if (kind == QStringLiteral("目录"))
+        m_player.playFolderInOrder(rest);
+    else if (QFileInfo(target).isFile())
+        m_player.playFileByHand(target, volume);
+    else
+        showwarn(target + QStringLiteral(" 文件不存在!"));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "HolidayCalendar.h"
+
+#include <QObject>
+#include <QStringList>
+
+class BellPlayer;
+class MainState;
+class TodayGrid;
+
+// The scheduler engine: the timetable in force and today's grid of its
+// entries, the trigger loop that fires entries in their time windows, the
+// passed-entry marking, the day change, the manual audition and the special
+// days. Its handlers are driven by the main window's timers and menu; it
+// owns no timers itself, so that tests can drive it step by step through a
+// fake clock.
+class Scheduler : public QObject {
+    Q_OBJECT
+  public:
+    Scheduler(MainState& state, TodayGrid& grid, BellPlayer& player, QObject* parent = nullptr);
+
+    // The timetable selector: the names of all timetables in id order, and
+    // the selected position (-1: nothing selected).
+    const QStringList& timetables() const { return m_timetables; }
+    int timetableIndex() const { return m_index; }
+    QString timetableText() const;
+
+    // Fills the timetable list, selects the remembered position and opens
+    // that timetable's entries; the grid is not refilled.
+    void getschlist();
+    // The start-up steps: the list, the selection and the entries; the
+    // window fills the grid later with getsgrid2data().
+    void startTimetables();
+    // The user chose the timetable at that position: open its entries, fill
+    // the grid, mark what has passed.
+    void selectTimetable(int index);
+    // Replaces the grid's rows with the rows the entries query holds now;
+    // every mark is cleared.
+    void getsgrid2data();
+    // Opens the entries of the timetable called name in the entries query.
+    static void openEntries(const QString& name);
+
+    // The trigger tick, run just after each turn of the second.
+    void playmp3Timer();
+    // Marks the entries whose end time has gone by.
+    void chkhaveplayed();
+    // The once-a-minute check for a new day.
+    void dayChangeTimer();
+    // "手动试听": plays the entry in that grid row at once.
+    void auditionRow(int row);
+    // Resolves today's holiday and weekday override.
+    void setplayweek() { m_days.setplayweek(); }
+    const HolidayCalendar& specialDays() const { return m_days; }
+
+  Q_SIGNALS:
+    // The list or the selected position changed; the selector mirrors them.
+    void timetablesChanged();
+
+  private:
+    void fire(int row);
+
+    MainState& m_state;
+    TodayGrid& m_grid;
+    BellPlayer& m_player;
+    HolidayCalendar m_days;
+    QStringList m_timetables;
+    int m_index = -1;
+    // The date this run last started a day; see dayChangeTimer().
+    QString m_dayStarted;
+};

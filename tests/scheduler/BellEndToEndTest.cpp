@@ -1,0 +1,151 @@
+// The real program, started under a faked wall clock a few seconds before two
+// bells, plays them into a private PulseAudio null sink; the recording of the
+// sink shows each bell from one second after its start time until its end.
+#include "audio/PulseServer.h"
+#include "audio/SoundFiles.h"
+#include "support/TempFolder.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kWindow = kRate / 100; // 10 ms of frames
+
+// The stretches of the recording in which something sounds, in seconds from
+// its first sample; pauses shorter than 50 ms do not split a stretch.
+struct Sound {
+    double from;
+    double to;
+};
+std::vector<Sound> sounds(const QByteArray& pcm) {
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+    const qsizetype frames = pcm.size() / 4;
+    std::vector<Sound> out;
+    qsizetype quiet = 0;
+    for (qsizetype w = 0; w + kWindow <= frames; w += kWindow) {
+        double sum = 0;
+        for (qsizetype i = w * 2; i < (w + kWindow) * 2; ++i)
+            sum += double(s[i]) * s[i];
+        const bool loud = std::sqrt(sum / (kWindow * 2)) > 1000;
+        const double t = double(w) / kRate;
+        if (loud) {
+            if (out.empty() || quiet >= 5)
+                out.push_back({t, t});
+            out.back().to = t + double(kWindow) / kRate;
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return out;
+}
+
+bool addEntry(QSqlDatabase& db, const char* name, const char* start, const char* end,
+              const QString& file) {
+    QSqlQuery q(db);
+    q.prepare("insert into sch_det (scheduling, name, playtime, endtime, filepath, playmodel, "
+              "weather, voice, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday) "
+              "values ('夏季作息时间', :n, :s, :e, :f, '单曲播放', '全天侯', 100, -1, -1, -1, -1, "
+              "-1, -1, -1)");
+    q.bindValue(":n", QString::fromUtf8(name));
+    q.bindValue(":s", start);
+    q.bindValue(":e", end);
+    q.bindValue(":f", file);
+    const bool ok = q.exec();
+    EXPECT_TRUE(ok) << q.lastError().text().toStdString();
+    return ok;
+}
+
+TEST(BellEndToEnd, EachBellSoundsFromOneSecondAfterItsStartUntilItsEnd) {
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.start());
+    SoundFiles files;
+    const QString bell = files.tone("上课 铃.wav", 20.0, 440, 2, 0.5);
+    const QString marker = files.tone("marker.wav", 0.2, 1000, 2, 0.5);
+    TempFolder dir;
+    ASSERT_TRUE(dir.copyTemplate());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e");
+        db.setDatabaseName(dir.file("draft.dat"));
+        ASSERT_TRUE(db.open());
+        // The first bell sounds for one second, the second for two.
+        ASSERT_TRUE(addEntry(db, "第一节上课", "08:00:00", "08:00:02", bell));
+        ASSERT_TRUE(addEntry(db, "第一节下课", "08:00:04", "08:00:07", bell));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("e2e");
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    pulse.startRecording("bells.raw");
+    QElapsedTimer real;
+    real.start();
+    // A marker sound ties the recording to real time.
+    const qint64 markerAt = real.elapsed();
+    ASSERT_EQ(QProcess::execute("paplay", {marker}), 0);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BELVORA_HOME", dir.path());
+    env.insert("BELVORA_PROMPTER", "stderr");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SDL_AUDIODRIVER", "pulseaudio");
+    env.insert("TZ", "UTC");
+    // The program's clock starts at 07:59:57, three seconds before the first
+    // bell. Only the wall clock is faked: the timers keep real intervals. The
+    // library is preloaded directly (not through the faketime wrapper, which
+    // would leave the program running when the test ends it).
+    env.insert("LD_PRELOAD", FAKETIME_LIBRARY);
+    env.insert("FAKETIME", "@2026-12-14 07:59:57");
+    env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 startedAt = real.elapsed();
+    program.start(BELVORA_PROGRAM_DIR "/belvora", {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    while (real.elapsed() < startedAt + 12000 && program.state() == QProcess::Running)
+        QThread::msleep(50);
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended early";
+    const QByteArray rec = pulse.stopRecording();
+    program.kill();
+    program.waitForFinished(5000);
+
+    const std::vector<Sound> heard = sounds(rec);
+    ASSERT_EQ(heard.size(), 3u) << "expected the marker and two bells";
+    const Sound& m = heard[0];
+    const Sound& first = heard[1];
+    const Sound& second = heard[2];
+    // Seconds of the program's clock after 07:59:57, as they appear in the
+    // recording: the marker went out (startedAt - markerAt) ms before the start.
+    auto clockOf = [&](double t) { return t - m.from - (startedAt - markerAt) / 1000.0; };
+    // A tick comes every 100 ms; the sound server adds its latency to every
+    // edge, and a stop lets the output's queued sound (a fraction of a
+    // second) play out.
+    struct Edge {
+        const char* what;
+        double at, expected, late;
+    } edges[] = {{"first bell starts", clockOf(first.from), 4.0, 0.5},
+                 {"first bell ends", clockOf(first.to), 5.0, 0.7},
+                 {"second bell starts", clockOf(second.from), 8.0, 0.5},
+                 {"second bell ends", clockOf(second.to), 10.0, 0.7}};
+    for (const Edge& e : edges) {
+        EXPECT_GE(e.at, e.expected - 0.15) << e.what;
+        EXPECT_LE(e.at, e.expected + e.late) << e.what;
+        std::printf("%-20s at %.3f s of the program's clock after 07:59:57, expected %.1f s\n",
+                    e.what, e.at, e.expected);
+    }
+    EXPECT_NEAR(first.to - first.from, 1.0, 0.3);
+    EXPECT_NEAR(second.to - second.from, 2.0, 0.3);
+    EXPECT_NEAR(second.from - first.from, 4.0, 0.2);
+}
+
+} // namespace
