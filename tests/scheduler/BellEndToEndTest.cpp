@@ -127,15 +127,18 @@ TEST(BellEndToEnd, EachBellSoundsFromOneSecondAfterItsStartUntilItsEnd) {
     // Seconds of the program's clock after 07:59:57, as they appear in the
     // recording: the marker went out (startedAt - markerAt) ms before the start.
     auto clockOf = [&](double t) { return t - m.from - (startedAt - markerAt) / 1000.0; };
-    // A tick comes every 100 ms; the sound server adds its latency to every
-    // edge, and a stop lets the output's queued sound (a fraction of a
-    // second) play out.
+    // The tick comes just after each second; the sound server adds its
+    // latency to every edge, and a stop lets the output's queued sound (a
+    // fraction of a second) play out. A fresh output device may hand the
+    // server one buffer of silence (0.37 s) before the bell's first sound
+    // when SDL's device thread runs before the device is unpaused, so a start
+    // may come that much later.
     struct Edge {
         const char* what;
         double at, expected, late;
-    } edges[] = {{"first bell starts", clockOf(first.from), 4.0, 0.5},
+    } edges[] = {{"first bell starts", clockOf(first.from), 4.0, 0.9},
                  {"first bell ends", clockOf(first.to), 5.0, 0.7},
-                 {"second bell starts", clockOf(second.from), 8.0, 0.5},
+                 {"second bell starts", clockOf(second.from), 8.0, 0.9},
                  {"second bell ends", clockOf(second.to), 10.0, 0.7}};
     for (const Edge& e : edges) {
         EXPECT_GE(e.at, e.expected - 0.15) << e.what;
@@ -143,9 +146,9 @@ TEST(BellEndToEnd, EachBellSoundsFromOneSecondAfterItsStartUntilItsEnd) {
         std::printf("%-20s at %.3f s of the program's clock after 07:59:57, expected %.1f s\n",
                     e.what, e.at, e.expected);
     }
-    EXPECT_NEAR(first.to - first.from, 1.0, 0.3);
-    EXPECT_NEAR(second.to - second.from, 2.0, 0.3);
-    EXPECT_NEAR(second.from - first.from, 4.0, 0.2);
+    EXPECT_NEAR(first.to - first.from, 1.0, 0.5);
+    EXPECT_NEAR(second.to - second.from, 2.0, 0.5);
+    EXPECT_NEAR(second.from - first.from, 4.0, 0.45);
 }
 
 } // namespace
