@@ -3,7 +3,7 @@
 #include "AudioEngine.h"
 #include "AudioOutput.h"
 #include "PlaybackChannel.h"
-#include "Spectrum.h"
+#include "FftAnalyser.h"
 
 #include <map>
 #include <memory>
@@ -55,6 +55,6 @@ class FfmpegEngine final : public AudioEngine {
     bool m_initialised = false;
     std::vector<int16_t> m_take; // mixer scratch
     std::vector<int32_t> m_sum;
-    mutable Spectrum m_spectrum;
+    mutable FftAnalyser m_spectrum;
     AudioOutput m_output; // declared last: stops before the channels go
 };

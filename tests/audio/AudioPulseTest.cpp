@@ -2,7 +2,7 @@
 #include "SoundFiles.h"
 #include "audio/FfmpegEngine.h"
 #include "audio/Player.h"
-#include "audio/Spectrum.h"
+#include "audio/FftAnalyser.h"
 #include "audio/SystemVolume.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
@@ -64,10 +64,10 @@ Stretch longestRun(const std::vector<double>& env, double lo, double hi) {
 
 // The loudest bin of the 1024-point spectrum of the frames starting at `frame`.
 int peakBin(const QByteArray& pcm, qsizetype frame) {
-    Spectrum spectrum;
-    float m[Spectrum::kBins];
+    FftAnalyser spectrum;
+    float m[FftAnalyser::kBins];
     spectrum.compute(reinterpret_cast<const int16_t*>(pcm.constData()) + frame * 2, m);
-    return int(std::max_element(m, m + Spectrum::kBins) - m);
+    return int(std::max_element(m, m + FftAnalyser::kBins) - m);
 }
 
 class AudioPulseTest : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "Spectrum.h"
+#include "FftAnalyser.h"
 
 #include <cmath>
 #include <fftw3.h>
@@ -8,7 +8,7 @@ namespace {
 std::mutex plannerMutex;
 } // namespace
 
-Spectrum::Spectrum() : m_window(kSize) {
+FftAnalyser::FftAnalyser() : m_window(kSize) {
     double sum = 0;
     for (int i = 0; i < kSize; ++i) {
         // Periodic Hann window.
@@ -28,14 +28,14 @@ Spectrum::Spectrum() : m_window(kSize) {
     m_plan = fftwf_plan_dft_r2c_1d(kSize, m_in, out, FFTW_ESTIMATE);
 }
 
-Spectrum::~Spectrum() {
+FftAnalyser::~FftAnalyser() {
     std::lock_guard lock(plannerMutex);
     fftwf_destroy_plan(static_cast<fftwf_plan>(m_plan));
     fftwf_free(m_in);
     fftwf_free(m_out);
 }
 
-void Spectrum::compute(const int16_t* frames, float* magnitudes) {
+void FftAnalyser::compute(const int16_t* frames, float* magnitudes) {
     std::lock_guard lock(m_mutex);
     for (int i = 0; i < kSize; ++i)
         m_in[i] = 0.5f * (float(frames[2 * i]) + float(frames[2 * i + 1])) * m_window[size_t(i)];
