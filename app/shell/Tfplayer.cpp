@@ -503,7 +503,6 @@ void Tfplayer::bindPlayer()
         if (panel >= 0 && panel < 4)
             StatusPanels[panel]->setText(text);
     });
-    connect(&m_state, &MainState::bellsPaused, &p, &Player::mp3_stopClick);
 
     // The audio start-up; without sound the rest of the window still works.
     m_audioReady = p.startaudio();
