@@ -4,9 +4,9 @@
 //   Idle  the time lies between windows (the tick of nearly every 100 ms)
 //   Open  one long window is open and playing, so the firing scan looks at
 //         every row
-#include "scheduler/BellPlayer.h"
 #include "scheduler/Clock.h"
 #include "scheduler/Scheduler.h"
+#include "support/QuietBells.h"
 #include "scheduler/TimeOrder.h"
 #include "scheduler/TodayGrid.h"
 #include "shell/MainState.h"
@@ -17,19 +17,10 @@
 
 namespace {
 
-class CountingBells final : public BellPlayer {
+class CountingBells final : public QuietBells {
   public:
     void playmp3file2(const QString&, int) override { ++fired; }
     void mp3_stopClick() override { ++stopped; }
-    void releaseStream() override {}
-    bool manualPlay() const override { return false; }
-    bool textReading() const override { return false; }
-    bool radioPlaying() const override { return false; }
-    void readtext(const QString&, int) override {}
-    void playradio(const QString&) override {}
-    void playMusicListInOrder() override {}
-    void playFolderInOrder(const QString&) override {}
-    void playFileByHand(const QString&, int) override {}
     long fired = 0;
     long stopped = 0;
 };

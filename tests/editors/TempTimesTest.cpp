@@ -5,7 +5,7 @@
 #include "editors/Tfchangtime.h"
 #include "editors/Tftmptime.h"
 #include "editors/TimeShift.h"
-#include "scheduler/BellPlayer.h"
+#include "support/QuietBells.h"
 #include "scheduler/Scheduler.h"
 #include "shell/MainState.h"
 
@@ -18,20 +18,10 @@
 namespace {
 
 // The player as the trigger loop sees it: records which entries fired.
-class RecordingPlayer : public BellPlayer {
+class RecordingPlayer : public QuietBells {
   public:
     QStringList fired;
     void playmp3file2(const QString& idText, int) override { fired << idText; }
-    void mp3_stopClick() override {}
-    void releaseStream() override {}
-    bool manualPlay() const override { return false; }
-    bool textReading() const override { return false; }
-    bool radioPlaying() const override { return false; }
-    void readtext(const QString&, int) override {}
-    void playradio(const QString&) override {}
-    void playMusicListInOrder() override {}
-    void playFolderInOrder(const QString&) override {}
-    void playFileByHand(const QString&, int) override {}
 };
 
 const QString t = QStringLiteral("夏季作息时间");
