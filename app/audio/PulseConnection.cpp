@@ -112,43 +112,42 @@ int PulseConnection::sourceChannels(const QString& source) {
     return n;
 }
 
+bool PulseConnection::succeeds(const std::function<pa_operation*()>& start) {
+    pa_threaded_mainloop_lock(m_loop);
+    m_success = false;
+    const bool ok = finish(start()) && m_success;
+    pa_threaded_mainloop_unlock(m_loop);
+    return ok;
+}
+
 bool PulseConnection::setSinkVolume(const QString& sink, int channels, unsigned volume) {
     if (!m_ready || channels <= 0 || channels > int(PA_CHANNELS_MAX))
         return false;
     pa_cvolume cv;
     pa_cvolume_set(&cv, unsigned(channels), pa_volume_t(volume));
-    pa_threaded_mainloop_lock(m_loop);
-    m_success = false;
     const QByteArray name = sink.toUtf8();
-    const bool ok = finish(pa_context_set_sink_volume_by_name(m_context, name.constData(), &cv,
-                                                              &PulseConnection::onSuccess, this)) &&
-                    m_success;
-    pa_threaded_mainloop_unlock(m_loop);
-    return ok;
+    return succeeds([&] {
+        return pa_context_set_sink_volume_by_name(m_context, name.constData(), &cv,
+                                                  &PulseConnection::onSuccess, this);
+    });
 }
 
 bool PulseConnection::setSinkMute(const QString& sink, bool mute) {
     if (!m_ready)
         return false;
-    pa_threaded_mainloop_lock(m_loop);
-    m_success = false;
     const QByteArray name = sink.toUtf8();
-    const bool ok = finish(pa_context_set_sink_mute_by_name(m_context, name.constData(), mute,
-                                                            &PulseConnection::onSuccess, this)) &&
-                    m_success;
-    pa_threaded_mainloop_unlock(m_loop);
-    return ok;
+    return succeeds([&] {
+        return pa_context_set_sink_mute_by_name(m_context, name.constData(), mute,
+                                                &PulseConnection::onSuccess, this);
+    });
 }
 
 bool PulseConnection::setSourceMute(const QString& source, bool mute) {
     if (!m_ready)
         return false;
-    pa_threaded_mainloop_lock(m_loop);
-    m_success = false;
     const QByteArray name = source.toUtf8();
-    const bool ok = finish(pa_context_set_source_mute_by_name(m_context, name.constData(), mute,
-                                                              &PulseConnection::onSuccess, this)) &&
-                    m_success;
-    pa_threaded_mainloop_unlock(m_loop);
-    return ok;
+    return succeeds([&] {
+        return pa_context_set_source_mute_by_name(m_context, name.constData(), mute,
+                                                  &PulseConnection::onSuccess, this);
+    });
 }

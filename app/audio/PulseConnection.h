@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 struct pa_threaded_mainloop;
@@ -33,6 +35,9 @@ class PulseConnection {
   private:
     // Waits (main loop locked) until `op` has finished or the deadline passed.
     bool finish(pa_operation* op);
+    // Starts one operation that reports success (under the main loop's lock)
+    // and waits for its answer.
+    bool succeeds(const std::function<pa_operation*()>& start);
     void waitLocked();
 
     static void onState(pa_context* c, void* self);
