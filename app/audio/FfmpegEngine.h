@@ -36,6 +36,7 @@ class FfmpegEngine final : public AudioEngine {
     bool channelSetVolume(StreamHandle h, float volume) override;
     int channelGetData(StreamHandle h, void* buffer, int length) const override;
     bool channelGetFFT(StreamHandle h, float* magnitudes) const override;
+    bool channelOutputFailed(StreamHandle) const override { return false; }
 
     // The SDL driver playing the sound ("pulseaudio", "dummy" ...).
     std::string outputDriver() const { return m_output.driver(); }

@@ -11,3 +11,11 @@ struct PlayEntry {
     QString dumpplay;  // column 13: "√" when a single file loops until the end time
     QString voice;     // column 17: the entry's volume 0-100 as text
 };
+
+// The volume of an entry's volume text: 0-100, and 100 when the text is empty
+// or not a number (an entry must not ring silently for want of a volume).
+int entryvolume(const QString& voice);
+
+// How a timed start went. NoOutput: the sound had nowhere to go (no output
+// device); playing the entry again tries the output afresh.
+enum class StartOutcome { Started, MissingFile, Unplayable, NoOutput };

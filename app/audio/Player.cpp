@@ -45,11 +45,11 @@ bool Player::startaudio() {
     // Engine and player are built together, so this holds unless a build
     // mixes parts of different versions.
     if ((m_engine.getVersion() >> 16) != AudioEngine::kVersionMajor) {
-        prompter().showerror(QStringLiteral("\"Bass.dll\" 文件版本不合适! "), QString());
+        showerror(QStringLiteral("\"Bass.dll\" 文件版本不合适! "), QString());
         ok = false;
     }
     if (!m_engine.init()) {
-        prompter().showerror(QStringLiteral("初始化错误"), QString());
+        showerror(QStringLiteral("初始化错误"), QString());
         return false;
     }
     return ok;
@@ -78,6 +78,7 @@ void Player::start(const QString& path, int volume, bool single) {
     m_channel = m_engine.streamCreateFile(path);
     if (!channelOpen()) {
         m_channel = 0;
+        m_lastStart = fileExists(path) ? StartOutcome::Unplayable : StartOutcome::MissingFile;
         setStatus(3, fileExists(path)
                          ? QStringLiteral("不能播放:") + path
                          : QStringLiteral("文件：") + path + QStringLiteral(" 不存在"));
@@ -193,8 +194,25 @@ void Player::Timer5Timer() {
     }
 }
 
+void Player::retrystart() {
+    if (!channelOpen())
+        return;
+    m_lastStart = StartOutcome::Started;
+    m_engine.channelPlay(m_channel, true);
+}
+
 void Player::notPlayable(const QString& target) {
+    m_lastStart = StartOutcome::Unplayable;
     setStatus(3, QStringLiteral("不能播放:") + target);
+}
+
+StartOutcome Player::startOutcome() {
+    if (m_lastStart == StartOutcome::Started && channelOpen() && !m_paused &&
+        m_engine.channelOutputFailed(m_channel)) {
+        m_lastStart = StartOutcome::NoOutput;
+        setStatus(3, QStringLiteral("没有声音输出设备:") + status(2));
+    }
+    return m_lastStart;
 }
 
 void Player::playmp3file2(const QString& id, int row, const PlayEntry& entry) {
@@ -210,7 +228,8 @@ void Player::playmp3file2(const QString& id, int row, const PlayEntry& entry) {
 
 void Player::playmp3file1(int row, const PlayEntry& entry) {
     const QString kind = entry.filepath.left(2);
-    const int volume = entry.voice.trimmed().toInt();
+    const int volume = entryvolume(entry.voice);
+    m_lastStart = StartOutcome::Started;
     if (kind == QStringLiteral("文件")) {
         if (isSignalConnected(QMetaMethod::fromSignal(&Player::readtextRequested)))
             Q_EMIT readtextRequested(entry.filepath.mid(2).trimmed(), false, volume);
@@ -228,6 +247,7 @@ void Player::playmp3file1(int row, const PlayEntry& entry) {
     if (entry.playmodel == QStringLiteral("单曲播放")) {
         const QString& path = entry.filepath;
         if (!fileExists(path)) {
+            m_lastStart = StartOutcome::MissingFile;
             setStatus(3, QStringLiteral("文件：") + path + QStringLiteral(" 不存在"));
             return;
         }

@@ -64,6 +64,12 @@ class Player : public QObject {
     // Stops and releases an open stream and resets the transport (the
     // trigger loop's "release stream"); the flags of the stop action stay.
     void releasestream();
+    // How the last timed start went; asked a moment after it, so that a
+    // start that found no output device can be seen (and is then reported in
+    // status panel 3).
+    StartOutcome startOutcome();
+    // Plays the current stream again from its start (the output is tried afresh).
+    void retrystart();
 
     // --- Player state ---
     StreamHandle channel() const { return m_channel; }
@@ -148,6 +154,7 @@ class Player : public QObject {
     AudioEngine& m_engine;
 
     StreamHandle m_channel = 0;
+    StartOutcome m_lastStart = StartOutcome::Started;
     int m_tracklength = 0;
     int m_currententryvolume = 100;
     bool m_manualplay = false;

@@ -47,5 +47,6 @@ bool EntryQuery::select() {
     setTable(QStringLiteral("sch_det")); // drops the cached edits, as select() does
     QSqlQueryModel::setQuery(std::move(q));
     endResetModel();
+    fetchAll();
     return !lastError().isValid();
 }

@@ -37,9 +37,19 @@ bool TableQuery::openTable(const QString& table, const QString& filter, const QS
 }
 
 int TableQuery::recordCount() {
+    fetchAll();
+    return rowCount();
+}
+
+void TableQuery::fetchAll() {
     while (canFetchMore())
         fetchMore();
-    return rowCount();
+}
+
+bool TableQuery::select() {
+    const bool ok = QSqlTableModel::select();
+    fetchAll();
+    return ok;
 }
 
 int TableQuery::locate(const QString& column, const QVariant& value) {

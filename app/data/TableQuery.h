@@ -25,6 +25,13 @@ class TableQuery : public QSqlTableModel {
 
     // The number of rows, all of them fetched (the model fetches lazily).
     int recordCount();
+
+  public Q_SLOTS:
+    // Reads the rows again, all of them: a grid, a copy or a save that walks
+    // the model must never see only the first batch of a long timetable.
+    bool select() override;
+
+  public:
     // The first row whose column equals value, or -1.
     int locate(const QString& column, const QVariant& value);
 
@@ -37,6 +44,7 @@ class TableQuery : public QSqlTableModel {
     // The row as it will be written, or nothing when the rule refused it.
     std::optional<QSqlRecord> prepareRow(const QSqlRecord& values);
     void reportDatabaseError();
+    void fetchAll();
 
   private:
     Rule m_rule = nullptr;

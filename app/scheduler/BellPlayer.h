@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/PlayEntry.h"
+
 #include <QString>
 
 // What the scheduler asks of the players: firing an entry of today's grid,
@@ -18,6 +20,15 @@ class BellPlayer {
     virtual void mp3_stopClick() = 0;
     // Stops and releases the stream, if one is open.
     virtual void releaseStream() = 0;
+
+    // How the last timed start went, asked one tick after it. NoOutput: the
+    // sound had nowhere to go (no output device); the player has said so in
+    // status panel 3, and retryStart() tries the output afresh.
+    using Start = StartOutcome;
+    virtual Start startOutcome() { return Start::Started; }
+    // Plays the stream of the last timed start again from its beginning,
+    // trying the output afresh.
+    virtual void retryStart() {}
 
     // Playback was started by the user; the trigger loop then leaves it alone.
     virtual bool manualPlay() const = 0;

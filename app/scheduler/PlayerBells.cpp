@@ -26,6 +26,12 @@ void PlayerBells::mp3_stopClick() {
 void PlayerBells::releaseStream() {
     m_player.releasestream();
 }
+BellPlayer::Start PlayerBells::startOutcome() {
+    return m_player.startOutcome();
+}
+void PlayerBells::retryStart() {
+    m_player.retrystart();
+}
 bool PlayerBells::manualPlay() const {
     return m_player.manualplay();
 }

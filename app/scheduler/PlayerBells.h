@@ -17,6 +17,8 @@ class PlayerBells final : public BellPlayer {
     void playmp3file2(const QString& idText, int row) override;
     void mp3_stopClick() override;
     void releaseStream() override;
+    Start startOutcome() override;
+    void retryStart() override;
     bool manualPlay() const override;
     bool textReading() const override;
     bool radioPlaying() const override;

@@ -13,6 +13,9 @@
 #include "shell/MainState.h"
 
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -32,7 +35,7 @@ QString yesNoMark(const QVariant& v) {
 
 Scheduler::Scheduler(MainState& state, TodayGrid& grid, BellPlayer& player, QObject* parent)
     : QObject(parent), m_state(state), m_grid(grid), m_player(player), m_days(state),
-      m_dayStarted(datetext(appclock().now().date())) {
+      m_day(appclock().now().date()) {
     // Paused bells end any playback; resumed bells must not ring late.
     connect(&m_state, &MainState::bellsPaused, this, [this] { m_player.mp3_stopClick(); });
     connect(&m_state, &MainState::bellsResumed, this, &Scheduler::chkhaveplayed);
@@ -85,45 +88,52 @@ void Scheduler::selectTimetable(int index) {
 void Scheduler::getsgrid2data() {
     QList<TodayGrid::Row> rows;
     TDM* dm = TDM::DM();
-    EntryQuery* q = dm ? dm->Q_mp3 : nullptr;
-    const int n = q ? q->recordCount() : 0;
-    if (n > 0) {
-        auto col = [q](const char* name) { return q->fieldIndex(QLatin1String(name)); };
-        const int playtime = col("playtime"), endtime = col("endtime"), name = col("name"),
-                  filepath = col("filepath"), playmodel = col("playmodel"),
-                  dumpplay = col("dumpplay"), weather = col("weather"), id = col("id"),
-                  voice = col("voice");
-        // Weekday columns of the grid, Monday first, and their table columns.
-        const int days[7] = {col("Monday"), col("Tuesday"),  col("Wednesday"), col("Thursday"),
-                             col("Friday"), col("Saturday"), col("Sunday")};
-        auto value = [q](int r, int c) { return q->data(q->index(r, c)); };
-        rows.reserve(n);
-        for (int r = 0; r < n; ++r) {
-            TodayGrid::Row row;
-            row[TodayGrid::PlayTime] = value(r, playtime).toString();
-            row[TodayGrid::EndTime] = value(r, endtime).toString();
-            row[TodayGrid::Subject] = value(r, name).toString();
-            row[TodayGrid::Target] = value(r, filepath).toString();
-            for (int d = 0; d < 7; ++d)
-                row[TodayGrid::FirstWeekday + d] = yesNoMark(value(r, days[d]));
-            row[TodayGrid::PlayModel] = value(r, playmodel).toString();
-            row[TodayGrid::Loop] = yesNoMark(value(r, dumpplay));
-            row[TodayGrid::Weather] = value(r, weather).toString();
-            row[TodayGrid::Id] = value(r, id).toString();
-            const QVariant v = value(r, voice);
-            row[TodayGrid::Voice] = v.isNull() ? QString() : QString::number(v.toLongLong());
-            rows << std::move(row);
-        }
+    QSqlQuery q(dm ? dm->connection() : QSqlDatabase());
+    q.setForwardOnly(true);
+    if (dm && q.prepare(EntryQuery::statement)) {
+        q.bindValue(QStringLiteral(":aa"), timetableText().trimmed());
+        if (!q.exec())
+            reporterror(q.lastError().text());
     }
+    const QSqlRecord fields = q.record();
+    auto col = [&fields](const char* name) { return fields.indexOf(QLatin1String(name)); };
+    const int playtime = col("playtime"), endtime = col("endtime"), name = col("name"),
+              filepath = col("filepath"), playmodel = col("playmodel"), dumpplay = col("dumpplay"),
+              weather = col("weather"), id = col("id"), voice = col("voice");
+    // Weekday columns of the grid, Monday first, and their table columns.
+    const int days[7] = {col("Monday"), col("Tuesday"),  col("Wednesday"), col("Thursday"),
+                         col("Friday"), col("Saturday"), col("Sunday")};
+    while (q.isActive() && q.next()) {
+        TodayGrid::Row row;
+        row[TodayGrid::PlayTime] = q.value(playtime).toString();
+        row[TodayGrid::EndTime] = q.value(endtime).toString();
+        row[TodayGrid::Subject] = q.value(name).toString();
+        row[TodayGrid::Target] = q.value(filepath).toString();
+        for (int d = 0; d < 7; ++d)
+            row[TodayGrid::FirstWeekday + d] = yesNoMark(q.value(days[d]));
+        row[TodayGrid::PlayModel] = q.value(playmodel).toString();
+        row[TodayGrid::Loop] = yesNoMark(q.value(dumpplay));
+        row[TodayGrid::Weather] = q.value(weather).toString();
+        row[TodayGrid::Id] = q.value(id).toString();
+        const QVariant v = q.value(voice);
+        row[TodayGrid::Voice] = v.isNull() ? QString() : QString::number(v.toLongLong());
+        rows << std::move(row);
+    }
+    // A refill is not a new day: what has rung today keeps its mark.
     m_grid.setRows(std::move(rows));
 }
 
 void Scheduler::playmp3Timer() {
+    // A box shown from here would hold up this tick and the next ones.
+    const DeferMessages later;
+    dayChangeTimer();
     if (!m_state.bellsRunning())
         return;
     const int rows = m_grid.rowCount();
     if (rows == 0 || m_state.silentToday())
         return;
+
+    followUpStart(secondNow());
 
     // Any window open, whatever its weekday, mark or weather, keeps playback
     // alive; outside all windows automatic playback ends.
@@ -149,17 +159,46 @@ void Scheduler::playmp3Timer() {
         if (m_grid.marked(r) || !m_grid.ringsOn(r, d) || !m_grid.windowOpenAt(r, second) ||
             !m_grid.windowOpenAt(r, secondNow()))
             continue;
-        if (m_grid.excludedBy(r, m_state.sunnyMode()))
+        if (m_grid.excludedBy(r, m_state.sunnyMode())) {
             m_grid.setCell(r, TodayGrid::Mark, TodayGrid::Excluded);
-        else
+            m_grid.rememberHandled(r);
+        } else {
             fire(r);
+        }
     }
 }
 
 void Scheduler::fire(int row) {
     // The mark comes first: the entry rings once a day whatever the player does.
     m_grid.setCell(row, TodayGrid::Mark, TodayGrid::Ticked);
+    m_grid.rememberHandled(row);
+    m_started = {row, m_grid.cell(row, TodayGrid::Id), m_grid.cell(row, TodayGrid::PlayTime)};
     m_player.playmp3file2(m_grid.cell(row, TodayGrid::Id), row);
+}
+
+void Scheduler::followUpStart(int second) {
+    if (m_started.row < 0)
+        return;
+    const Started started = std::exchange(m_started, Started());
+    if (m_player.startOutcome() != BellPlayer::Start::NoOutput)
+        return;
+    // The entry may have moved to another row with a refill since.
+    int row = started.row;
+    auto same = [&](int r) {
+        return r >= 0 && r < m_grid.rowCount() && m_grid.cell(r, TodayGrid::Id) == started.id &&
+               m_grid.cell(r, TodayGrid::PlayTime) == started.start;
+    };
+    if (!same(row)) {
+        row = -1;
+        for (int r = 0; r < m_grid.rowCount() && row < 0; ++r)
+            if (same(r))
+                row = r;
+    }
+    // A sound server that comes back while the window is open still rings the bell.
+    if (row >= 0 && m_grid.windowOpenAt(row, second) && !m_player.manualPlay()) {
+        m_started = {row, started.id, started.start};
+        m_player.retryStart();
+    }
 }
 
 void Scheduler::chkhaveplayed() {
@@ -177,18 +216,18 @@ void Scheduler::chkhaveplayed() {
 }
 
 void Scheduler::dayChangeTimer() {
-    const QString today = datetext(appclock().now().date());
-    IniFile ini(IniFile::settingsPath());
-    // The day this run started last also counts: a settings file that cannot
-    // be written must not make every minute a new day (a refill clears the
-    // marks, and entries inside their window would ring again).
-    if (ini.readString(System, Opendate, QString()) == today || m_dayStarted == today)
+    const QDate today = appclock().now().date();
+    if (today == m_day)
         return;
-    m_dayStarted = today;
-    ini.writeString(System, Opendate, today);
+    m_day = today;
+    // The bells of the new day come first; a settings file that refuses the
+    // stamp is reported afterwards, once, without holding anything up.
+    const DeferMessages later;
+    m_grid.forgetHandled();
     getsgrid2data();
     chkhaveplayed();
     setplayweek();
+    IniFile(IniFile::settingsPath()).writeString(System, Opendate, datetext(today));
 }
 
 void Scheduler::auditionRow(int row) {
@@ -197,10 +236,7 @@ void Scheduler::auditionRow(int row) {
     const QString target = m_grid.cell(row, TodayGrid::Target);
     const QString kind = target.left(2);
     const QString rest = target.mid(2).trimmed();
-    bool ok = false;
-    int volume = m_grid.cell(row, TodayGrid::Voice).toInt(&ok);
-    if (!ok)
-        volume = 100;
+    const int volume = entryvolume(m_grid.cell(row, TodayGrid::Voice));
 
     if (kind == QStringLiteral("文件"))
         m_player.readtext(rest, volume);

@@ -3,6 +3,7 @@
 #include "HolidayCalendar.h"
 
 #include <QObject>
+#include <QDate>
 #include <QStringList>
 
 class BellPlayer;
@@ -35,17 +36,21 @@ class Scheduler : public QObject {
     // The user chose the timetable at that position: open its entries, fill
     // the grid, mark what has passed.
     void selectTimetable(int index);
-    // Replaces the grid's rows with the rows the entries query holds now;
-    // every mark is cleared.
+    // Replaces the grid's rows with the entries of the timetable in force,
+    // read afresh from the database (the shared entries query may stand on
+    // another timetable in an open editor). Marks are cleared, except those
+    // of the entries that have rung or been kept silent today.
     void getsgrid2data();
     // Opens the entries of the timetable called name in the entries query.
     static void openEntries(const QString& name);
 
-    // The trigger tick, run just after each turn of the second.
+    // The trigger tick, run just after each turn of the second. A new date
+    // is started first, before anything is scanned.
     void playmp3Timer();
     // Marks the entries whose end time has gone by.
     void chkhaveplayed();
-    // The once-a-minute check for a new day.
+    // Starts a new day when the clock's date differs from the day started
+    // last: refill, marking, special days, then the stamp in the settings.
     void dayChangeTimer();
     // "手动试听": plays the entry in that grid row at once.
     void auditionRow(int row);
@@ -59,6 +64,10 @@ class Scheduler : public QObject {
 
   private:
     void fire(int row);
+    // Checks how the last timed start went, one tick after it: a start that
+    // found no output device is tried again at every tick while its window
+    // is open.
+    void followUpStart(int second);
 
     MainState& m_state;
     TodayGrid& m_grid;
@@ -67,5 +76,11 @@ class Scheduler : public QObject {
     QStringList m_timetables;
     int m_index = -1;
     // The date this run last started a day; see dayChangeTimer().
-    QString m_dayStarted;
+    QDate m_day;
+    // The last timed start, until the next tick has seen how it went.
+    struct Started {
+        int row = -1;
+        QString id, start;
+    };
+    Started m_started;
 };

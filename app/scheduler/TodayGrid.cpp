@@ -80,9 +80,25 @@ bool TodayGrid::setData(const QModelIndex& index, const QVariant& value, int rol
     return true;
 }
 
+namespace {
+QString handledKey(const TodayGrid::Row& row) {
+    return row[TodayGrid::Id] + QLatin1Char('|') + row[TodayGrid::PlayTime];
+}
+} // namespace
+
+void TodayGrid::rememberHandled(int row) {
+    const Row& r = m_rows[row];
+    if (!r[Mark].isEmpty())
+        m_handled.insert(handledKey(r), r[Mark]);
+}
+
 void TodayGrid::setRows(QList<Row> rows) {
     beginResetModel();
     m_rows = std::move(rows);
+    if (!m_handled.isEmpty())
+        for (Row& r : m_rows)
+            if (auto it = m_handled.constFind(handledKey(r)); it != m_handled.cend())
+                r[Mark] = *it;
     m_facts.clear();
     m_facts.reserve(m_rows.size());
     for (const Row& r : std::as_const(m_rows))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -54,8 +55,17 @@ class TodayGrid : public QAbstractTableModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    // Replaces every row (an empty list leaves the header row only).
+    // Replaces every row (an empty list leaves the header row only). Rows of
+    // entries handled today get their mark back.
     void setRows(QList<Row> rows);
+    // The entry in that row has rung or been kept silent today: a refill
+    // during the day (an edit, another timetable chosen and back, today's
+    // temporary changes) keeps its mark, so that editing a timetable never
+    // rings a bell twice. Entries are known by id and start time, so one
+    // moved to a later time rings again.
+    void rememberHandled(int row);
+    // A new day: every entry may ring again.
+    void forgetHandled() { m_handled.clear(); }
     const QString& cell(int row, int column) const { return m_rows[row][column]; }
     void setCell(int row, int column, const QString& text);
 
@@ -95,6 +105,7 @@ class TodayGrid : public QAbstractTableModel {
 
     QList<Row> m_rows;
     std::vector<Facts> m_facts;
+    QHash<QString, QString> m_handled; // id and start -> today's mark
     // The open windows of all rows merged into disjoint [from, until) spans,
     // sorted; remade on demand after a start or end text changed.
     mutable std::vector<std::pair<int, int>> m_spans;

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
+#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -29,8 +31,23 @@ private:
 StderrPrompter stderrPrompter;
 Prompter* current = &stderrPrompter;
 QString appPathOverride;
+int deferring = 0;
+
+// Shows the message now, or after the current event when messages are deferred.
+void deliver(std::function<void(Prompter&)> show)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (deferring == 0 || !app) {
+        show(*current);
+        return;
+    }
+    QTimer::singleShot(0, app, [show = std::move(show)] { show(*current); });
+}
 
 } // namespace
+
+DeferMessages::DeferMessages() { ++deferring; }
+DeferMessages::~DeferMessages() { --deferring; }
 
 Prompter& prompter() { return *current; }
 
@@ -41,10 +58,20 @@ Prompter* setprompter(Prompter* p)
     return old;
 }
 
-void showwarn(const QString& text) { current->showwarn(text); }
+void showwarn(const QString& text)
+{
+    deliver([text](Prompter& p) { p.showwarn(text); });
+}
 bool askyesno(const QString& text) { return current->askyesno(text); }
-void showinfo(const QString& text) { current->showinfo(text); }
-void reporterror(const QString& text) { current->showerror(text, QStringLiteral("Error")); }
+void showinfo(const QString& text)
+{
+    deliver([text](Prompter& p) { p.showinfo(text); });
+}
+void showerror(const QString& text, const QString& caption)
+{
+    deliver([text, caption](Prompter& p) { p.showerror(text, caption); });
+}
+void reporterror(const QString& text) { showerror(text, QStringLiteral("Error")); }
 
 QString addslash(const QString& path)
 {

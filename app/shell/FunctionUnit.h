@@ -24,6 +24,21 @@ Prompter* setprompter(Prompter* p);
 void showwarn(const QString& text);
 bool askyesno(const QString& text);
 void showinfo(const QString& text);
+// An error box with its own caption (the start-up messages of the sound output).
+void showerror(const QString& text, const QString& caption);
+
+// While one lives, the messages that need no answer (warnings, information,
+// error reports) wait for a later turn of the event loop instead of being
+// shown at once. The bell path reports through it: a box that nobody answers
+// on an unattended machine must never hold up a tick, a day change or the
+// start-up of the bell timers. Questions cannot wait and are still asked.
+class DeferMessages {
+public:
+    DeferMessages();
+    ~DeferMessages();
+    DeferMessages(const DeferMessages&) = delete;
+    DeferMessages& operator=(const DeferMessages&) = delete;
+};
 
 // The application-wide report of platform errors (a file that cannot be
 // written, a database error). The action that met the error stops after this.

@@ -7,6 +7,8 @@ namespace {
 bool box(QMessageBox::Icon icon, const QString& caption, const QString& text, bool yesNo)
 {
     QMessageBox mb(icon, caption, text);
+    // The text is shown as it stands: a file called "<b>x</b>.mp3" is not bold.
+    mb.setTextFormat(Qt::PlainText);
     mb.setWindowFlag(Qt::WindowStaysOnTopHint);
     QAbstractButton* yes = nullptr;
     if (yesNo) {

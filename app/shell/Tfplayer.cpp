@@ -77,6 +77,7 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
     m_askPassword = [] { return false; };
     m_terminate = [] { QCoreApplication::quit(); };
     m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_trayProbe = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -107,41 +108,45 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
 
     // FormCreate: the settings are read by the state before the window exists.
     StatusPanels[0]->setText(m_state.startDateText());
-    // The timetable selector and the entries of the timetable in force.
+    // The timetable selector, the entries of the timetable in force, today's
+    // grid and today's special days.
     connect(m_scheduler.get(), &Scheduler::timetablesChanged, this, &Tfplayer::fillComb1);
     m_scheduler->startTimetables();
-    // A bell must be heard even if somebody turned the sound down or muted it.
-    SystemVolume::getvoice();
-    SystemVolume::SetVolumeMute(SystemVolume::Speakers, 0);
-    m_player.setVolumePosition(m_state.playVoice());
     m_scheduler->getsgrid2data();
-    bindPlayer();
+    // Holidays hold whether or not the sound came up: a brief outage of the
+    // sound server at boot must not make a silent day ring.
+    m_scheduler->setplayweek();
+
+    // The bell loop runs before anything can show a box: on an unattended
+    // machine nobody may be there to answer it. It wakes just after each
+    // turn of the second rather than every 100 ms: a bell starts within
+    // milliseconds of its second, and the program sleeps in between. The
+    // day change runs from the same tick, before anything is scanned.
+    playmp3.setObjectName(QStringLiteral("playmp3"));
+    connect(&playmp3, &SecondTimer::timeout, m_scheduler.get(), &Scheduler::playmp3Timer);
+    playmp3.start();
+    {
+        // Whatever the sound start-up has to say is shown once the window is up.
+        const DeferMessages later;
+        // A bell must be heard even if somebody turned the sound down or muted it.
+        SystemVolume::getvoice();
+        SystemVolume::SetVolumeMute(SystemVolume::Speakers, 0);
+        m_player.setVolumePosition(m_state.playVoice());
+        bindPlayer();
+    }
     // The editors work on the data module's queries; without it (a window
     // made for a test of its own) their commands do nothing.
     if (TDM::DM())
         m_editors = std::make_unique<Editors>(*m_scheduler, *m_grid, *m_bells, this);
-    if (m_audioReady)
-        m_scheduler->setplayweek();
     PageControl1->setCurrentIndex(m_state.activePageIndex());
     connect(PageControl1, &QTabWidget::currentChanged, &m_state, &MainState::setActivePageIndex);
     connect(&m_state, &MainState::changed, this, &Tfplayer::mirrorState);
     mirrorState();
 
-    // The clock and the trigger loop wake just after each turn of the second
-    // rather than every 200 and 100 ms: the digits change when the second
-    // does, a bell starts within milliseconds of its second, and the program
-    // sleeps in between.
+    // The clock: the digits change when the second does.
     Timer1.setObjectName(QStringLiteral("Timer1"));
     connect(&Timer1, &SecondTimer::timeout, this, &Tfplayer::Timer1Timer);
     Timer1Timer();
-
-    playmp3.setObjectName(QStringLiteral("playmp3"));
-    connect(&playmp3, &SecondTimer::timeout, m_scheduler.get(), &Scheduler::playmp3Timer);
-    playmp3.start();
-    dayChange.setObjectName(QStringLiteral("dayChange"));
-    dayChange.setInterval(60000);
-    connect(&dayChange, &QTimer::timeout, m_scheduler.get(), &Scheduler::dayChangeTimer);
-    dayChange.start();
 }
 
 Tfplayer::~Tfplayer()
@@ -149,7 +154,6 @@ Tfplayer::~Tfplayer()
     if (m_tray)
         m_tray->hide();
     playmp3.stop();
-    dayChange.stop();
     m_player.freeaudio();
 }
 
@@ -440,8 +444,9 @@ void Tfplayer::buildTray()
     m_trayMenu->addAction(QStringLiteral("帮助 (&P)"), this, [this] { openHelp(); });
     m_trayMenu->addAction(QStringLiteral("官网 (&W)"), this, &Tfplayer::openHomePage);
     m_trayMenu->addAction(QStringLiteral("退出 (&C)"), this, &Tfplayer::exitClick);
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
+    // The icon is made whether or not a tray is there yet: started at logon,
+    // the program often comes before the desktop's panel, and Qt docks the
+    // icon when a tray appears.
     m_tray = new QSystemTrayIcon(ToolIcons::app(), this);
     m_tray->setToolTip(QStringLiteral("Belvora"));
     m_tray->setContextMenu(m_trayMenu);
@@ -454,6 +459,25 @@ void Tfplayer::buildTray()
         }
     });
     m_tray->show();
+    m_trayWatch.setObjectName(QStringLiteral("trayWatch"));
+    m_trayWatch.setInterval(TrayWatchMs);
+    connect(&m_trayWatch, &QTimer::timeout, this, &Tfplayer::checkTray);
+    checkTray();
+}
+
+void Tfplayer::checkTray()
+{
+    m_trayReady = m_trayProbe();
+    if (!m_trayReady) {
+        if (!m_trayWatch.isActive())
+            m_trayWatch.start();
+        return;
+    }
+    m_trayWatch.stop();
+    // A window that was only minimised for want of a tray goes into it now,
+    // as does one that is to start hidden.
+    if (isVisible() && (m_hideAction->isChecked() || m_state.startHidden()))
+        hideToTray();
 }
 
 void Tfplayer::bindPlayer()
@@ -578,7 +602,7 @@ void Tfplayer::hideToTray()
     m_showAction->setChecked(false);
     m_hideAction->setChecked(true);
     // Without a tray there would be no way back to a hidden window.
-    if (m_tray)
+    if (m_trayReady)
         hide();
     else
         showMinimized();
@@ -594,7 +618,8 @@ void Tfplayer::closeEvent(QCloseEvent* e)
 void Tfplayer::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_state.startHidden() && m_tray)
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_state.startHidden() &&
+        m_trayReady)
         hideToTray();
 }
 

@@ -68,7 +68,12 @@ public:
     void showFromTray();
     void hideToTray();
 
-    bool trayAvailable() const { return m_tray != nullptr; }
+    bool trayAvailable() const { return m_trayReady; }
+    // How the window learns whether a tray is there (tests replace it), and
+    // the look at it that runs every TrayWatchMs until one is.
+    static constexpr int TrayWatchMs = 5000;
+    void setTrayProbe(std::function<bool()> probe) { m_trayProbe = std::move(probe); }
+    void checkTray();
     QMenu* trayMenu() const { return m_trayMenu; }
 
 protected:
@@ -94,6 +99,9 @@ private:
     PasswordCheck m_askPassword;
     std::function<void()> m_terminate;
     std::function<bool(const QUrl&)> m_openUrl;
+    std::function<bool()> m_trayProbe;
+    bool m_trayReady = false;
+    QTimer m_trayWatch;
 
     std::unique_ptr<TodayGrid> m_grid;
     std::unique_ptr<PlayerBells> m_bells;
@@ -101,8 +109,7 @@ private:
     std::unique_ptr<Editors> m_editors;
 
     SecondTimer Timer1;  // clock and date
-    SecondTimer playmp3; // the bell trigger loop
-    QTimer dayChange; // the new-day check, 60 s
+    SecondTimer playmp3; // the bell trigger loop and the day change
     QToolButton* ToolButton2 = nullptr;
     QToolButton* ToolButton3 = nullptr;
     QToolButton* ToolButton5 = nullptr;

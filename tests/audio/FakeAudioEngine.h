@@ -17,6 +17,7 @@ class FakeAudioEngine final : public AudioEngine {
         qint64 position = 0;
         bool playing = false;
         float volume = 1.0f;
+        int plays = 0; // calls of channelPlay
     };
 
     static qint64 bytes(double seconds) { return qint64(seconds * kSampleRate) * kBytesPerFrame; }
@@ -57,6 +58,7 @@ class FakeAudioEngine final : public AudioEngine {
         if (restart)
             s->position = 0;
         s->playing = true;
+        ++s->plays;
         return true;
     }
     bool channelStop(StreamHandle h) override {
@@ -98,6 +100,12 @@ class FakeAudioEngine final : public AudioEngine {
     }
     int channelGetData(StreamHandle, void*, int) const override { return -1; }
     bool channelGetFFT(StreamHandle, float*) const override { return false; }
+    // No output device: streams that are played stand still and say so.
+    bool noOutput = false;
+    bool channelOutputFailed(StreamHandle h) const override {
+        auto it = streams.find(h);
+        return noOutput && it != streams.end() && it->second.playing;
+    }
 
   private:
     QMap<QString, qint64> m_files;

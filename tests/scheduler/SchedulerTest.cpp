@@ -189,11 +189,14 @@ TEST_F(Scheduler_, UnwritableSettingsFileStartsEachDayOnlyOnce) {
     scheduler->dayChangeTimer();
     ticks(10);
     EXPECT_EQ(player->log, QStringList({"Tue 00:00:20.1 play 长铃"}));
+    EXPECT_TRUE(prompts.log.isEmpty()) << "the report waits until the bells are seen to";
+    QCoreApplication::processEvents();
     EXPECT_EQ(prompts.log.size(), 1) << prompts.log.join('\n').toStdString();
     for (int minute = 0; minute < 3; ++minute) {
         clock.advanceMs(60000);
         scheduler->dayChangeTimer();
         ticks(10);
+        QCoreApplication::processEvents();
     }
     EXPECT_EQ(player->log.size(), 1)
         << "the bell rang again: " << player->log.join('\n').toStdString();
