@@ -55,10 +55,17 @@ int main(int argc, char** argv)
         return 1;
 
     MainState state;
-    state.loadSettings();
     FfmpegEngine engine;
     Player player(engine);
-    Tfplayer fplayer(state, player);
+    std::unique_ptr<Tfplayer> window;
+    {
+        // Nothing the start-up has to say may stand between the program and
+        // its bell loop: the messages are shown once the event loop runs.
+        const DeferMessages later;
+        state.loadSettings();
+        window = std::make_unique<Tfplayer>(state, player);
+    }
+    Tfplayer& fplayer = *window;
     Tf_password fpassword;
     ToneBeeper beeper;
     fpassword.setBeeper([&beeper] {
