@@ -25,6 +25,39 @@ const char* const draftColumns[] = {
     "dumpplay",  "playmodel", "stoptime", "txttimes", "scheduling", "weather",
 };
 
+// The bell log as schema.sql makes it, word for word, so that an added table
+// is the same as a new file's.
+const char* const bellLogTable = "CREATE TABLE IF NOT EXISTS belllog (\n"
+                                 "  id        INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                                 "  day       TEXT NOT NULL,\n"
+                                 "  time      TEXT NOT NULL,\n"
+                                 "  timetable TEXT,\n"
+                                 "  subject   TEXT,\n"
+                                 "  target    TEXT,\n"
+                                 "  entry     TEXT,\n"
+                                 "  start     TEXT,\n"
+                                 "  outcome   INTEGER NOT NULL,\n"
+                                 "  reason    INTEGER NOT NULL DEFAULT 0\n"
+                                 ")";
+const char* const bellLogIndex = "CREATE INDEX IF NOT EXISTS belllog_day ON belllog (day)";
+
+// Files made before the bell log lack it; it is added and nothing else
+// changes. A file that cannot take it (a read-only one) still opens: the
+// bells ring without their log, which reports its own error when it writes.
+void addBellLog(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("select count(*) from sqlite_master where name in "
+                              "('belllog', 'belllog_day')")) &&
+        q.next() && q.value(0).toInt() == 2)
+        return; // nothing to write: a read-only file opens as before
+    if (!db.transaction())
+        return;
+    if (q.exec(QLatin1String(bellLogTable)) && q.exec(QLatin1String(bellLogIndex)))
+        db.commit();
+    else
+        db.rollback();
+}
+
 } // namespace
 
 TDM::TDM(QObject* parent) : QObject(parent) {
@@ -104,6 +137,7 @@ bool TDM::open() {
         if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
             return fail();
     }
+    addBellLog(db);
     return openQueries() || fail();
 }
 

@@ -23,7 +23,8 @@ class TDM : public QObject {
 
     // Connects to draft.dat in the program folder and opens the fixed
     // queries. On any failure shows "数据连接失败!" once and returns false;
-    // the caller then ends the program. Never creates the file.
+    // the caller then ends the program. Never creates the file. Adds the bell
+    // log's table to a file made before it.
     bool open();
 
     QSqlDatabase connection() const;

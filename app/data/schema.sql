@@ -109,6 +109,25 @@ CREATE TABLE history (
   opendate DATETIME
 );
 
+-- The bell log: each bell the trigger loop rang, failed to ring or kept
+-- silent on purpose, so a caretaker can see whether and why it rang. Not a
+-- table of the Windows edition; the data module adds it to older files.
+-- day "yyyy-mm-dd", time and start "hh:nn:ss", entry the sch_det id as text,
+-- outcome and reason the numbers of BellRecord.
+CREATE TABLE belllog (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  day       TEXT NOT NULL,
+  time      TEXT NOT NULL,
+  timetable TEXT,
+  subject   TEXT,
+  target    TEXT,
+  entry     TEXT,
+  start     TEXT,
+  outcome   INTEGER NOT NULL,
+  reason    INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX belllog_day ON belllog (day);
+
 INSERT INTO scheduling (id, scheduling) VALUES (1, '夏季作息时间');
 INSERT INTO scheduling (id, scheduling) VALUES (2, '冬季作息时间');
 INSERT INTO scheduling (id, scheduling) VALUES (3, '考试时间表');

@@ -74,6 +74,17 @@ const std::vector<Table>& expectedTables() {
           {"filename", "VARCHAR(200)", 200},
           {"orderno", "INTEGER", 0},
           {"opendate", "DATETIME", 0}}},
+        {"belllog",
+         {{"id", "INTEGER", 0},
+          {"day", "TEXT", 0},
+          {"time", "TEXT", 0},
+          {"timetable", "TEXT", 0},
+          {"subject", "TEXT", 0},
+          {"target", "TEXT", 0},
+          {"entry", "TEXT", 0},
+          {"start", "TEXT", 0},
+          {"outcome", "INTEGER", 0},
+          {"reason", "INTEGER", 0}}},
     };
     return tables;
 }
@@ -145,10 +156,20 @@ TEST_F(TemplateCopy, HoldsTheThreeTimetablesAndNothingElse) {
     EXPECT_EQ(rows, QStringList({QStringLiteral("1=夏季作息时间"), QStringLiteral("2=冬季作息时间"),
                                  QStringLiteral("3=考试时间表")}));
     for (const char* t :
-         {"sch_det", "holiday", "playweek", "filelist", "reminder", "draft", "history"})
+         {"sch_det", "holiday", "playweek", "filelist", "reminder", "draft", "history", "belllog"})
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(t))).toInt(),
                   0)
             << t;
+}
+
+TEST_F(TemplateCopy, BellLogIsFoundByDay) {
+    // The log window and the restart check ask for days; a year of bells must
+    // not be read whole for one of them.
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("explain query plan select * from belllog where day = '2026-05-12'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(3).toString(),
+              QStringLiteral("SEARCH belllog USING INDEX belllog_day (day=?)"));
 }
 
 TEST_F(TemplateCopy, TextColumnsHoldTheirWidthInCharactersAndNoMore) {

@@ -9,6 +9,11 @@
 #include <QSqlRecord>
 #include <functional>
 
+// Readable failures for texts and lists of texts.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 const QString connectionFailed = QStringLiteral("warn:数据连接失败!");
@@ -136,6 +141,96 @@ TEST(TDMOpen, FindsTheFileInAProgramFolderWithAnAwkwardName) {
     // Opened for writing: a new timetable is stored.
     EXPECT_TRUE(dm.execute("insert into scheduling (scheduling) values (:a)", {{"a", "新"}}));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+// Every object of the file but the bell log's, with its definition and rows.
+QStringList contentsBesideBellLog(const QString& file) {
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "dump");
+        db.setDatabaseName(file);
+        EXPECT_TRUE(db.open());
+        QSqlQuery objects(db);
+        EXPECT_TRUE(objects.exec("select type, name, sql from sqlite_master "
+                                 "where name not in ('belllog', 'belllog_day') order by name"));
+        while (objects.next()) {
+            out << objects.value(1).toString() + ": " + objects.value(2).toString();
+            if (objects.value(0).toString() != QLatin1String("table"))
+                continue;
+            QSqlQuery rows(db);
+            EXPECT_TRUE(rows.exec("select * from " + objects.value(1).toString()));
+            while (rows.next()) {
+                QStringList values;
+                for (int c = 0; c < rows.record().count(); ++c)
+                    values << rows.value(c).toString();
+                if (values[0] == QLatin1String("belllog"))
+                    continue; // its row in sqlite_sequence
+                out << "  " + values.join('|');
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("dump");
+    return out;
+}
+
+// The bell log's table and index as the file defines them.
+QStringList bellLogDefinition(const QString& file) {
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "def");
+        db.setDatabaseName(file);
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        EXPECT_TRUE(
+            q.exec("select sql from sqlite_master where tbl_name = 'belllog' order by name"));
+        while (q.next())
+            out << q.value(0).toString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("def");
+    return out;
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+TEST(TDMOpen, AddsTheBellLogToAnOlderFileAndChangesNothingElse) {
+    ScriptedPrompter prompts;
+    TempFolder folder;
+    ASSERT_TRUE(folder.copyTemplate());
+    const QString file = folder.file("draft.dat");
+    const QStringList made = bellLogDefinition(file);
+    ASSERT_EQ(made.size(), 2); // the table and its index
+    alter(file, {"drop table belllog",
+                 "insert into sch_det (scheduling, name, playtime, endtime, Monday) "
+                 "values ('夏季作息时间', '上课', '08:00:00', '08:00:10', -1)",
+                 "insert into holiday (date, remark) values ('2026-10-01', '国庆')",
+                 "delete from scheduling where id = 3"});
+    ASSERT_EQ(bellLogDefinition(file), QStringList());
+    const QStringList before = contentsBesideBellLog(file);
+
+    {
+        TDM dm;
+        ASSERT_TRUE(dm.open());
+        EXPECT_TRUE(dm.execute("insert into belllog (day, time, outcome) values "
+                               "('2026-05-12', '10:00:00', 0)"));
+    }
+    EXPECT_EQ(prompts.log, QStringList());
+    EXPECT_EQ(bellLogDefinition(file), made);
+    EXPECT_EQ(contentsBesideBellLog(file), before);
+
+    // Opened again, the file stays as it is, byte for byte.
+    const QByteArray upgraded = bytesOf(file);
+    {
+        TDM dm;
+        ASSERT_TRUE(dm.open());
+    }
+    EXPECT_EQ(bytesOf(file), upgraded);
+    EXPECT_EQ(prompts.log, QStringList());
 }
 
 class TDMQueries : public OpenModule {};
