@@ -123,17 +123,31 @@ void Scheduler::getsgrid2data() {
     m_grid.setRows(std::move(rows));
 }
 
+void Scheduler::setLog(BellLog* log) {
+    m_journal.setLog(log, m_day);
+}
+
 void Scheduler::playmp3Timer() {
     // A box shown from here would hold up this tick and the next ones.
     const DeferMessages later;
     dayChangeTimer();
-    if (!m_state.bellsRunning())
+    const QDateTime tick = appclock().now();
+    const bool away = m_lastTick.isValid() && m_lastTick.msecsTo(tick) > AwayMs;
+    m_lastTick = tick;
+    if (!m_state.bellsRunning()) {
+        noteSilent(BellRecord::BellsPaused);
         return;
+    }
     const int rows = m_grid.rowCount();
-    if (rows == 0 || m_state.silentToday())
+    if (rows == 0)
         return;
-
-    followUpStart(secondNow());
+    if (m_state.silentToday()) {
+        noteSilent(BellRecord::Holiday);
+        return;
+    }
+    if (away)
+        missedWhileAway();
+    settleStart(secondNow(), true);
 
     // Any window open, whatever its weekday, mark or weather, keeps playback
     // alive; outside all windows automatic playback ends.
@@ -162,49 +176,106 @@ void Scheduler::playmp3Timer() {
         if (m_grid.excludedBy(r, m_state.sunnyMode())) {
             m_grid.setCell(r, TodayGrid::Mark, TodayGrid::Excluded);
             m_grid.rememberHandled(r);
+            m_journal.note(BellJournal::recordOf(m_grid, r, timetableText(), BellRecord::Skipped,
+                                                 BellRecord::WeatherMode, now));
         } else {
             fire(r);
         }
     }
 }
 
+void Scheduler::noteSilent(BellRecord::Reason reason) {
+    const QDateTime now = appclock().now();
+    const int second = secondofday(now);
+    if (!m_journal.logging() || !m_grid.anyWindowOpenAt(second))
+        return;
+    const int d = m_days.ringingWeekday(now.date());
+    for (int r = 0; r < m_grid.rowCount(); ++r)
+        if (!m_grid.marked(r) && m_grid.ringsOn(r, d) && m_grid.windowOpenAt(r, second) &&
+            !m_journal.noted(m_grid, r))
+            m_journal.note(BellJournal::recordOf(m_grid, r, timetableText(), BellRecord::Skipped,
+                                                 reason, now));
+}
+
 void Scheduler::fire(int row) {
+    // What the previous start in this tick became is known now, before the
+    // player takes it over.
+    settleStart(secondNow(), false);
     // The mark comes first: the entry rings once a day whatever the player does.
     m_grid.setCell(row, TodayGrid::Mark, TodayGrid::Ticked);
     m_grid.rememberHandled(row);
-    m_started = {row, m_grid.cell(row, TodayGrid::Id), m_grid.cell(row, TodayGrid::PlayTime)};
+    m_started = {row,
+                 BellJournal::recordOf(m_grid, row, timetableText(), BellRecord::Rung,
+                                       BellRecord::NoReason, appclock().now()),
+                 false};
     m_player.playmp3file2(m_grid.cell(row, TodayGrid::Id), row);
 }
 
-void Scheduler::followUpStart(int second) {
+int Scheduler::rowOf(const QString& id, const QString& start, int hint) const {
+    auto same = [&](int r) {
+        return r >= 0 && r < m_grid.rowCount() && m_grid.cell(r, TodayGrid::Id) == id &&
+               m_grid.cell(r, TodayGrid::PlayTime) == start;
+    };
+    if (same(hint))
+        return hint;
+    for (int r = 0; r < m_grid.rowCount(); ++r)
+        if (same(r))
+            return r;
+    return -1;
+}
+
+void Scheduler::settleStart(int second, bool retry) {
     if (m_started.row < 0)
         return;
-    const Started started = std::exchange(m_started, Started());
-    if (m_player.startOutcome() != BellPlayer::Start::NoOutput)
+    Started started = std::exchange(m_started, Started());
+    BellRecord& r = started.record;
+    switch (m_player.startOutcome()) {
+    case BellPlayer::Start::Started:
+        m_journal.note(r);
         return;
-    // The entry may have moved to another row with a refill since.
-    int row = started.row;
-    auto same = [&](int r) {
-        return r >= 0 && r < m_grid.rowCount() && m_grid.cell(r, TodayGrid::Id) == started.id &&
-               m_grid.cell(r, TodayGrid::PlayTime) == started.start;
-    };
-    if (!same(row)) {
-        row = -1;
-        for (int r = 0; r < m_grid.rowCount() && row < 0; ++r)
-            if (same(r))
-                row = r;
+    case BellPlayer::Start::MissingFile:
+        r.outcome = BellRecord::Failed;
+        r.reason = BellRecord::MissingFile;
+        m_journal.note(r);
+        return;
+    case BellPlayer::Start::Unplayable:
+        r.outcome = BellRecord::Failed;
+        r.reason = BellRecord::Undecodable;
+        m_journal.note(r);
+        return;
+    case BellPlayer::Start::NoOutput:
+        break;
     }
-    // A sound server that comes back while the window is open still rings the bell.
-    if (row >= 0 && m_grid.windowOpenAt(row, second) && !m_player.manualPlay()) {
-        m_started = {row, started.id, started.start};
+    if (!started.failureNoted) {
+        BellRecord failed = r;
+        failed.outcome = BellRecord::Failed;
+        failed.reason = BellRecord::NoOutputDevice;
+        m_journal.note(failed);
+        started.failureNoted = true;
+    }
+    // The entry may have moved to another row with a refill since. A sound
+    // server that comes back while the window is open still rings the bell.
+    const int row = rowOf(r.entryId, r.start, started.row);
+    if (retry && row >= 0 && m_grid.windowOpenAt(row, second) && !m_player.manualPlay()) {
+        started.row = row;
+        m_started = started;
         m_player.retryStart();
     }
 }
 
 void Scheduler::chkhaveplayed() {
+    markPassed();
+}
+
+void Scheduler::missedWhileAway() {
+    noteMissed(markPassed());
+}
+
+QList<int> Scheduler::markPassed() {
+    QList<int> marked;
     const int rows = m_grid.rowCount();
     if (!m_state.bellsRunning() || rows == 0 || m_state.silentToday())
-        return;
+        return marked;
     const int second = secondNow();
     for (int r = 0; r < rows; ++r) {
         if (m_grid.marked(r) || !m_grid.passedAt(r, second) || !m_grid.passedAt(r, secondNow()))
@@ -212,7 +283,22 @@ void Scheduler::chkhaveplayed() {
         m_grid.setCell(r, TodayGrid::Mark,
                        m_grid.excludedBy(r, m_state.sunnyMode()) ? TodayGrid::Excluded
                                                                  : TodayGrid::Ticked);
+        marked << r;
     }
+    return marked;
+}
+
+void Scheduler::noteMissed(const QList<int>& rows) {
+    if (!m_journal.logging() || m_state.silentToday())
+        return;
+    const QDateTime now = appclock().now();
+    const int d = m_days.ringingWeekday(now.date());
+    // Only a bell that would have rung today counts as missed.
+    for (int r : rows)
+        if (m_grid.ringsOn(r, d) && m_grid.cell(r, TodayGrid::Mark) == TodayGrid::Ticked &&
+            !m_journal.noted(m_grid, r))
+            m_journal.note(BellJournal::recordOf(m_grid, r, timetableText(), BellRecord::Skipped,
+                                                 BellRecord::NotRunning, now));
 }
 
 void Scheduler::dayChangeTimer() {
@@ -224,9 +310,13 @@ void Scheduler::dayChangeTimer() {
     // stamp is reported afterwards, once, without holding anything up.
     const DeferMessages later;
     m_grid.forgetHandled();
+    m_journal.newDay(today);
     getsgrid2data();
-    chkhaveplayed();
+    const QList<int> passed = markPassed();
     setplayweek();
+    // Bells of the new day that ended before it was started (the machine
+    // slept over midnight) were missed, unless the new day is a holiday.
+    noteMissed(passed);
     IniFile(IniFile::settingsPath()).writeString(System, Opendate, datetext(today));
 }
 

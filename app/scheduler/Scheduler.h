@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BellJournal.h"
 #include "HolidayCalendar.h"
 
 #include <QObject>
@@ -49,6 +50,12 @@ class Scheduler : public QObject {
     void playmp3Timer();
     // Marks the entries whose end time has gone by.
     void chkhaveplayed();
+    // The same when the program was not running or the machine slept (the
+    // first showing, a new day, a tick long after the last): today's bells
+    // among them are logged as missed.
+    void missedWhileAway();
+    // Where what became of each bell is written (not owned; may be null).
+    void setLog(BellLog* log);
     // Starts a new day when the clock's date differs from the day started
     // last: refill, marking, special days, then the stamp in the settings.
     void dayChangeTimer();
@@ -62,12 +69,24 @@ class Scheduler : public QObject {
     // The list or the selected position changed; the selector mirrors them.
     void timetablesChanged();
 
+  public:
+    // A tick this long after the last means the program did not run meanwhile.
+    static constexpr int AwayMs = 5000;
+
   private:
     void fire(int row);
-    // Checks how the last timed start went, one tick after it: a start that
-    // found no output device is tried again at every tick while its window
-    // is open.
-    void followUpStart(int second);
+    // Logs how the last timed start went, one tick after it (the sound has
+    // started by then). With `retry`, a start that found no output device is
+    // tried again while its window is open.
+    void settleStart(int second, bool retry);
+    // The passed-entry marking; returns the rows it marked.
+    QList<int> markPassed();
+    // Logs today's bells among those rows as missed while away.
+    void noteMissed(const QList<int>& rows);
+    // Logs the entries of the ringing weekday whose window is open and that
+    // are kept silent for that reason.
+    void noteSilent(BellRecord::Reason reason);
+    int rowOf(const QString& id, const QString& start, int hint) const;
 
     MainState& m_state;
     TodayGrid& m_grid;
@@ -80,7 +99,10 @@ class Scheduler : public QObject {
     // The last timed start, until the next tick has seen how it went.
     struct Started {
         int row = -1;
-        QString id, start;
+        BellRecord record;
+        bool failureNoted = false;
     };
     Started m_started;
+    BellJournal m_journal;
+    QDateTime m_lastTick;
 };

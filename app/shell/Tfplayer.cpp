@@ -8,10 +8,12 @@
 #include "audio/SystemVolume.h"
 #include "data/TDM.h"
 #include "editors/Editors.h"
+#include "scheduler/BellLog.h"
 #include "scheduler/Clock.h"
 #include "scheduler/DateTexts.h"
 #include "scheduler/PlayerBells.h"
 #include "scheduler/Scheduler.h"
+#include "scheduler/TFbelllog.h"
 #include "scheduler/TodayGrid.h"
 #include "widgets/TLEDFontNum.h"
 
@@ -111,6 +113,10 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
     // The timetable selector, the entries of the timetable in force, today's
     // grid and today's special days.
     connect(m_scheduler.get(), &Scheduler::timetablesChanged, this, &Tfplayer::fillComb1);
+    if (TDM::DM()) {
+        m_belllog = std::make_unique<BellLog>();
+        m_scheduler->setLog(m_belllog.get());
+    }
     m_scheduler->startTimetables();
     m_scheduler->getsgrid2data();
     // Holidays hold whether or not the sound came up: a brief outage of the
@@ -200,6 +206,8 @@ void Tfplayer::buildGrid()
     PopupMenu3->addAction(QStringLiteral("手动试听"), this, &Tfplayer::N2Click);
     PopupMenu3->addAction(QStringLiteral("临时整体变更时间"), this, &Tfplayer::N3Click);
     PopupMenu3->addAction(QStringLiteral("临时修改当前时间"), this, &Tfplayer::N4Click);
+    PopupMenu3->addSeparator();
+    PopupMenu3->addAction(QStringLiteral("打铃记录"), this, &Tfplayer::belllogClick);
     SGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SGrid2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu3->popup(SGrid2->viewport()->mapToGlobal(pos)); });
@@ -241,6 +249,16 @@ void Tfplayer::N4Click()
         m_editors->changeTimes();
 }
 
+void Tfplayer::belllogClick()
+{
+    // Only reading: no password.
+    if (!m_belllog)
+        return;
+    // Made afresh each time, so that it opens on today.
+    TFbelllog window(*m_belllog, this);
+    window.exec();
+}
+
 void Tfplayer::buildTopBar(QWidget* bar)
 {
     auto* row = new QHBoxLayout(bar);
@@ -262,9 +280,13 @@ void Tfplayer::buildTopBar(QWidget* bar)
     ToolButton9 =
         toolButton(tools, "ToolButton9", QStringLiteral("编辑作息时间表"), ToolIcons::timetables());
     ToolButton12 = toolButton(tools, "ToolButton12", QString(), ToolIcons::reading());
+    ToolButtonLog =
+        toolButton(tools, "ToolButtonLog", QStringLiteral("打铃记录"), ToolIcons::belllog());
     ToolButton1 = toolButton(tools, "ToolButton1", QString(), ToolIcons::help());
-    for (QToolButton* b : {ToolButton3, ToolButton5, ToolButton7, ToolButton9, ToolButton12, ToolButton1})
+    for (QToolButton* b : {ToolButton3, ToolButton5, ToolButton7, ToolButton9, ToolButton12,
+                           ToolButtonLog, ToolButton1})
         tools->addWidget(b);
+    connect(ToolButtonLog, &QToolButton::clicked, this, &Tfplayer::belllogClick);
     connect(ToolButton3, &QToolButton::clicked, this, &Tfplayer::ToolButton3Click);
     connect(ToolButton5, &QToolButton::clicked, this, &Tfplayer::ToolButton5Click);
     connect(ToolButton9, &QToolButton::clicked, this, &Tfplayer::ToolButton9Click);
@@ -630,8 +652,9 @@ void Tfplayer::showEvent(QShowEvent* e)
     Timer1.start();
     if (e->spontaneous())
         return;
-    // FormShow: what has already ended must not ring late.
-    m_scheduler->chkhaveplayed();
+    // FormShow: what has already ended must not ring late; today's bells
+    // among it were missed while the program was not running.
+    m_scheduler->missedWhileAway();
     SGrid2->setFocus();
 }
 

@@ -22,6 +22,7 @@ class QUrl;
 class Player;
 class PlayerBells;
 class Editors;
+class BellLog;
 class Scheduler;
 class TLEDFontNum;
 class TodayGrid;
@@ -44,6 +45,8 @@ public:
     Scheduler& scheduler() { return *m_scheduler; }
     TodayGrid& grid() { return *m_grid; }
     Editors& editors() { return *m_editors; }
+    // The bell log; null without the data module.
+    BellLog* belllog() { return m_belllog.get(); }
 
     // How the window asks for the password and ends the program; replaced by tests.
     void setPasswordCheck(PasswordCheck check) { m_askPassword = std::move(check); }
@@ -63,6 +66,7 @@ public:
     void N1Click();              // "增加铃声"
     void N3Click();              // "临时整体变更时间"
     void N4Click();              // "临时修改当前时间"
+    void belllogClick();         // "打铃记录": what became of each bell
     bool openHelp();         // false when there is no help file
     void openHomePage();
     void showFromTray();
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<PlayerBells> m_bells;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<Editors> m_editors;
+    std::unique_ptr<BellLog> m_belllog;
 
     SecondTimer Timer1;  // clock and date
     SecondTimer playmp3; // the bell trigger loop and the day change
@@ -117,6 +122,7 @@ private:
     QToolButton* ToolButton9 = nullptr;
     QToolButton* ToolButton12 = nullptr;
     QToolButton* ToolButton1 = nullptr;
+    QToolButton* ToolButtonLog = nullptr;
     QToolButton* CloseButton = nullptr;
     QComboBox* Comb1 = nullptr;
     TLEDFontNum* LEDHour = nullptr;

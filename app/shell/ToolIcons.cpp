@@ -121,6 +121,23 @@ QIcon timetables()
     });
 }
 
+QIcon belllog()
+{
+    return draw([](QPainter& p) {
+        p.setPen(QPen(QColor(60, 60, 60), 1));
+        p.setBrush(QColor(250, 245, 220));
+        p.drawRect(QRectF(6, 4, 20, 24));
+        p.setPen(QPen(QColor(40, 130, 60), 2));
+        for (int y : {10, 16, 22}) {
+            p.drawLine(QPointF(9, y), QPointF(11, y + 2));
+            p.drawLine(QPointF(11, y + 2), QPointF(14, y - 2));
+        }
+        p.setPen(QPen(QColor(80, 80, 80), 1.5));
+        for (int y : {10, 16, 22})
+            p.drawLine(16, y, 23, y);
+    });
+}
+
 QIcon reading()
 {
     return draw([](QPainter& p) {

@@ -12,6 +12,7 @@ QIcon bell(int image);
 QIcon settings();
 QIcon timetables();
 QIcon reading();
+QIcon belllog();
 QIcon help();
 QIcon close();
 QIcon app();

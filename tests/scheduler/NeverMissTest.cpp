@@ -8,6 +8,7 @@
 #include "data/CachedEntryQuery.h"
 #include "data/EntryQuery.h"
 #include "editors/TempTimes.h"
+#include "scheduler/BellLog.h"
 #include "scheduler/PlayerBells.h"
 #include "shell/IniFile.h"
 
@@ -228,6 +229,99 @@ TEST_F(NoOutput, TimedEntryWithoutAUsableVolumePlaysAtFull) {
         EXPECT_FLOAT_EQ(engine.stream(real->channel())->volume, c.volume) << c.voice;
         grid->forgetHandled();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The bell log as the trigger loop writes it, over the real player.
+class LoggedBells : public NoOutput {
+  protected:
+    void SetUp() override {
+        NoOutput::SetUp();
+        log = std::make_unique<BellLog>();
+        QFile(bell).open(QIODevice::WriteOnly);
+        QFile(broken).open(QIODevice::WriteOnly); // a file the engine cannot decode
+        engine.addFile(bell, 30.0);
+    }
+    void TearDown() override {
+        NoOutput::TearDown();
+        log.reset();
+    }
+    // As the program starts: the log is there before the first showing
+    // marks what passed while the program was not running.
+    void start() {
+        NoOutput::start();
+        scheduler->setLog(log.get());
+        scheduler->getsgrid2data();
+        scheduler->missedWhileAway();
+    }
+    // "08:00:00 主题 结果 原因" of every record of that day.
+    QStringList logged(int day) const {
+        QStringList out;
+        for (const BellRecord& r : log->recordsBetween(QDate(2026, 12, day), QDate(2026, 12, day)))
+            out << r.start + ' ' + r.subject + ' ' + BellLog::outcomeText(r.outcome) + ' ' +
+                       BellLog::reasonText(r.reason);
+        return out;
+    }
+    void secondTicks(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advanceMs(1000);
+            scheduler->playmp3Timer();
+        }
+    }
+    std::unique_ptr<BellLog> log;
+    const QString bell = folder.file("bell.wav");
+    const QString broken = folder.file("broken.wav");
+};
+
+TEST_F(LoggedBells, LogSaysWhatBecameOfEveryBellOnceAndWhy) {
+    addEntry(Summer, {"早到", "07:00:00", "07:00:10", days::Every, "全天侯", bell});
+    addEntry(Summer, {"上课", "08:00:00", "08:00:03", days::Every, "全天侯", bell});
+    addEntry(Summer, {"没有", "08:00:10", "08:00:13", days::Every, "全天侯", folder.file("无.wav")});
+    addEntry(Summer, {"坏的", "08:00:20", "08:00:23", days::Every, "全天侯", broken});
+    addEntry(Summer, {"雨天", "08:00:30", "08:00:33", days::Every, "仅雨天", bell});
+    addEntry(Summer, {"无声", "08:00:40", "08:00:45", days::Every, "全天侯", bell});
+    addEntry(Summer, {"暂停", "08:01:00", "08:01:05", days::Every, "全天侯", bell});
+    addEntry(Summer, {"睡着", "09:00:00", "09:00:05", days::Every, "全天侯", bell});
+    addEntry(Summer, {"周六", "07:30:00", "07:30:05", days::Saturday, "全天侯", bell});
+    clock.set(at(14, "08:00:00.003"));
+    start();
+    secondTicks(38);
+    engine.noOutput = true;
+    secondTicks(10); // 无声: no device for its whole window
+    engine.noOutput = false;
+    state->lockClick([] { return true; });
+    prompts.answer(true);
+    state->bellClick(); // paused over 暂停's window
+    secondTicks(20);
+    prompts.answer(true);
+    state->bellClick();
+    // The machine sleeps from 08:01:08 to 10:00.
+    clock.set(at(14, "10:00:00.003"));
+    secondTicks(2);
+    EXPECT_EQ(logged(14), QStringList({
+                              "07:00:00 早到 未响铃 程序未运行或计算机休眠",
+                              "08:00:00 上课 已响铃 ",
+                              "08:00:10 没有 失败 文件不存在",
+                              "08:00:20 坏的 失败 不能播放",
+                              "08:00:30 雨天 未响铃 天气模式",
+                              "08:00:40 无声 失败 没有声音输出设备",
+                              "08:01:00 暂停 未响铃 打铃已暂停",
+                              "09:00:00 睡着 未响铃 程序未运行或计算机休眠",
+                          }));
+
+    // Started again the same day: nothing is logged twice.
+    start();
+    secondTicks(2);
+    EXPECT_EQ(logged(14).size(), 8);
+
+    // A holiday: the bells of the day are logged as kept silent, once.
+    addHoliday(15, true);
+    clock.set(at(15, "07:59:59.503"));
+    secondTicks(10);
+    EXPECT_EQ(logged(15), QStringList({"08:00:00 上课 未响铃 节假日"}));
 }
 
 } // namespace
