@@ -1,6 +1,7 @@
 #include "Scheduler.h"
 
 #include "BellPlayer.h"
+#include "NextBell.h"
 #include "Clock.h"
 #include "DateTexts.h"
 #include "TimeOrder.h"
@@ -130,6 +131,22 @@ void Scheduler::setLog(BellLog* log) {
 void Scheduler::playmp3Timer() {
     // A box shown from here would hold up this tick and the next ones.
     const DeferMessages later;
+    tick();
+    updateNextBell();
+}
+
+void Scheduler::updateNextBell() {
+    const QDateTime now = appclock().now();
+    QString reason = nextBellReason(m_grid, secondofday(now), m_days.ringingWeekday(now.date()),
+                                    m_state.sunnyMode(), m_state.bellsRunning(),
+                                    m_state.silentToday());
+    if (reason == m_nextBell)
+        return;
+    m_nextBell = std::move(reason);
+    Q_EMIT nextBellChanged(m_nextBell);
+}
+
+void Scheduler::tick() {
     dayChangeTimer();
     const QDateTime tick = appclock().now();
     const bool away = m_lastTick.isValid() && m_lastTick.msecsTo(tick) > AwayMs;

@@ -65,15 +65,23 @@ class Scheduler : public QObject {
     void setplayweek() { m_days.setplayweek(); }
     const HolidayCalendar& specialDays() const { return m_days; }
 
+    // What the machine must stay awake for: "下一次打铃 " and the next bell
+    // due today, empty when none is.
+    const QString& nextBell() const { return m_nextBell; }
+
   Q_SIGNALS:
     // The list or the selected position changed; the selector mirrors them.
     void timetablesChanged();
+    // nextBell() changed.
+    void nextBellChanged(const QString& reason);
 
   public:
     // A tick this long after the last means the program did not run meanwhile.
     static constexpr int AwayMs = 5000;
 
   private:
+    void tick();
+    void updateNextBell();
     void fire(int row);
     // Logs how the last timed start went, one tick after it (the sound has
     // started by then). With `retry`, a start that found no output device is
@@ -104,5 +112,6 @@ class Scheduler : public QObject {
     };
     Started m_started;
     BellJournal m_journal;
+    QString m_nextBell;
     QDateTime m_lastTick;
 };

@@ -15,6 +15,7 @@
 #include "scheduler/Scheduler.h"
 #include "scheduler/TFbelllog.h"
 #include "scheduler/TodayGrid.h"
+#include "system/SleepInhibitor.h"
 #include "widgets/TLEDFontNum.h"
 
 #include <QAction>
@@ -131,6 +132,11 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
     playmp3.setObjectName(QStringLiteral("playmp3"));
     connect(&playmp3, &SecondTimer::timeout, m_scheduler.get(), &Scheduler::playmp3Timer);
     playmp3.start();
+    // A bell computer that suspends misses its bells: while one is due
+    // today, logind is asked to hold off sleep.
+    m_sleep = std::make_unique<SleepInhibitor>();
+    connect(m_scheduler.get(), &Scheduler::nextBellChanged, m_sleep.get(),
+            &SleepInhibitor::setReason);
     {
         // Whatever the sound start-up has to say is shown once the window is up.
         const DeferMessages later;

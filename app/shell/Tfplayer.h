@@ -23,6 +23,7 @@ class Player;
 class PlayerBells;
 class Editors;
 class BellLog;
+class SleepInhibitor;
 class Scheduler;
 class TLEDFontNum;
 class TodayGrid;
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<Editors> m_editors;
     std::unique_ptr<BellLog> m_belllog;
+    std::unique_ptr<SleepInhibitor> m_sleep;
 
     SecondTimer Timer1;  // clock and date
     SecondTimer playmp3; // the bell trigger loop and the day change

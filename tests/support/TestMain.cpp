@@ -18,6 +18,10 @@ int main(int argc, char** argv)
     // Sound goes nowhere unless a test asks for a real output.
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
         qputenv("SDL_AUDIODRIVER", "dummy");
+    // The machine's own logind is never asked for anything: tests that need
+    // one start a fake on a private bus and point this variable at it.
+    if (qEnvironmentVariableIsEmpty("DBUS_SYSTEM_BUS_ADDRESS"))
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/belvora-tests-have-no-system-bus");
     ::testing::InitGoogleTest(&argc, argv);
     App app(argc, argv);
     return RUN_ALL_TESTS();
