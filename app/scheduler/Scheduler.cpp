@@ -137,9 +137,16 @@ void Scheduler::playmp3Timer() {
 
 void Scheduler::updateNextBell() {
     const QDateTime now = appclock().now();
-    QString reason = nextBellReason(m_grid, secondofday(now), m_days.ringingWeekday(now.date()),
-                                    m_state.sunnyMode(), m_state.bellsRunning(),
-                                    m_state.silentToday());
+    const int second = secondofday(now);
+    const int weekday = m_days.ringingWeekday(now.date());
+    QList<qint64> from = {qint64(m_grid.revision()), now.date().toJulianDay(), second / 60,
+                          weekday, m_state.sunnyMode(), m_state.bellsRunning(),
+                          m_state.silentToday()};
+    if (from == m_nextBellFrom)
+        return;
+    m_nextBellFrom = std::move(from);
+    QString reason = nextBellReason(m_grid, second, weekday, m_state.sunnyMode(),
+                                    m_state.bellsRunning(), m_state.silentToday());
     if (reason == m_nextBell)
         return;
     m_nextBell = std::move(reason);

@@ -113,5 +113,8 @@ class Scheduler : public QObject {
     Started m_started;
     BellJournal m_journal;
     QString m_nextBell;
+    // What nextBell() was worked out from; it is worked out again when any
+    // of it changes, and once a minute for the windows that close.
+    QList<qint64> m_nextBellFrom;
     QDateTime m_lastTick;
 };

@@ -104,6 +104,7 @@ void TodayGrid::setRows(QList<Row> rows) {
     for (const Row& r : std::as_const(m_rows))
         m_facts.push_back(factsOf(r));
     m_spansStale = true;
+    ++m_revision;
     endResetModel();
 }
 
@@ -112,6 +113,7 @@ void TodayGrid::setCell(int row, int column, const QString& text) {
     if (c == text)
         return;
     c = text;
+    ++m_revision;
     updateFacts(row, column);
     const QModelIndex i = index(row, column);
     Q_EMIT dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});

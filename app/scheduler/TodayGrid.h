@@ -89,6 +89,8 @@ class TodayGrid : public QAbstractTableModel {
     }
     // The window of at least one row is open at that second.
     bool anyWindowOpenAt(int second) const;
+    // Goes up with every change of a row or a cell.
+    quint64 revision() const { return m_revision; }
 
   private:
     enum WeatherRule : quint8 { Always, RainOnly, SunnyOnly };
@@ -106,6 +108,7 @@ class TodayGrid : public QAbstractTableModel {
     QList<Row> m_rows;
     std::vector<Facts> m_facts;
     QHash<QString, QString> m_handled; // id and start -> today's mark
+    quint64 m_revision = 0;
     // The open windows of all rows merged into disjoint [from, until) spans,
     // sorted; remade on demand after a start or end text changed.
     mutable std::vector<std::pair<int, int>> m_spans;

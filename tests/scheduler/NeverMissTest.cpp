@@ -112,6 +112,33 @@ TEST_F(NeverMiss, RefillDuringTheDayKeepsTheMarksOfBellsThatRangButRingsMovedOne
     EXPECT_EQ(player->log.filter("play").last(), "Tue 08:05:01.0 play 长");
 }
 
+TEST_F(NeverMiss, NextBellDueTodayIsNamedForTheSleepInhibitor) {
+    addEntry(Summer, {"上课", "08:00:05", "08:00:08"});
+    addEntry(Summer, {"下课", "08:45:00", "08:45:30"});
+    clock.set(at(14, "08:00:00.003"));
+    start();
+    QStringList said;
+    QObject::connect(scheduler.get(), &Scheduler::nextBellChanged,
+                     [&said](const QString& r) { said << r; });
+    ticks(10);
+    EXPECT_EQ(scheduler->nextBell(), "下一次打铃 08:00:05 上课");
+    ticks(60); // 上课 rings
+    EXPECT_EQ(scheduler->nextBell(), "下一次打铃 08:45:00 下课");
+    state->lockClick([] { return true; });
+    prompts.answer(true);
+    state->bellClick();
+    ticks(1);
+    EXPECT_EQ(scheduler->nextBell(), "") << "paused bells keep nobody awake";
+    prompts.answer(true);
+    state->bellClick();
+    ticks(1);
+    clock.set(at(14, "08:46:00.003"));
+    ticks(1);
+    EXPECT_EQ(scheduler->nextBell(), "") << "the last bell of the day has rung";
+    EXPECT_EQ(said, QStringList({"下一次打铃 08:00:05 上课", "下一次打铃 08:45:00 下课", "",
+                                 "下一次打铃 08:45:00 下课", ""}));
+}
+
 TEST_F(NeverMiss, GridSeesEveryEntryOfALongTimetable) {
     for (int i = 0; i < 300; ++i) {
         const QString t = QTime(6, 0).addSecs(i * 60).toString("HH:mm:ss");
