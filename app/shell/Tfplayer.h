@@ -4,33 +4,32 @@
 #include "scheduler/SecondTimer.h"
 
 #include <QMainWindow>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
-class QAction;
-class QComboBox;
 class QLabel;
 class QMenu;
-class QSlider;
-class QSplitter;
-class QSystemTrayIcon;
-class QTableView;
-class QTabWidget;
-class QToolButton;
 class QUrl;
+class BellLog;
+class Editors;
+class MusicTabs;
 class Player;
 class PlayerBells;
-class Editors;
-class BellLog;
-class SleepInhibitor;
+class PlayerPanel;
 class Scheduler;
-class TLEDFontNum;
-class TodayGrid;
+class SleepInhibitor;
 class TFcheckunplay;
+class TodayGrid;
+class TodayGridView;
+class TopBar;
+class TrayIcon;
+class VisualiserArea;
 
-// The main window: the frame that holds the whole system. It owns no rules;
-// its handlers call MainState and mirror its state into the controls.
+// The main window: the frame that holds the whole system. It is made of
+// parts (the top bar, today's grid, the player panel, the music tabs, the
+// visualiser area, the status bar and the tray icon), creates the core
+// objects behind them and wires the two together. It owns no rules; its
+// handlers call the core and mirror its state into the controls.
 class Tfplayer : public QMainWindow {
     Q_OBJECT
 public:
@@ -73,13 +72,12 @@ public:
     void showFromTray();
     void hideToTray();
 
-    bool trayAvailable() const { return m_trayReady; }
+    bool trayAvailable() const;
+    QMenu* trayMenu() const;
     // How the window learns whether a tray is there (tests replace it), and
-    // the look at it that runs every TrayWatchMs until one is.
-    static constexpr int TrayWatchMs = 5000;
-    void setTrayProbe(std::function<bool()> probe) { m_trayProbe = std::move(probe); }
+    // the look at it that runs every few seconds until one is.
+    void setTrayProbe(std::function<bool()> probe);
     void checkTray();
-    QMenu* trayMenu() const { return m_trayMenu; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -88,15 +86,13 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
-    void buildTopBar(QWidget* bar);
-    QWidget* buildRightColumn();
+    void buildParts();
     void buildStatusBar();
     void bindPlayer();
-    void buildTray();
-    void buildGrid();
     void fillComb1();
     void mirrorState();
-    QLabel* colonLabel();
+    // A tray came: the window goes into it if it was hidden or is to start hidden.
+    void trayAppeared();
 
     MainState& m_state;
     Player& m_player;
@@ -104,9 +100,6 @@ private:
     PasswordCheck m_askPassword;
     std::function<void()> m_terminate;
     std::function<bool(const QUrl&)> m_openUrl;
-    std::function<bool()> m_trayProbe;
-    bool m_trayReady = false;
-    QTimer m_trayWatch;
 
     std::unique_ptr<TodayGrid> m_grid;
     std::unique_ptr<PlayerBells> m_bells;
@@ -117,34 +110,13 @@ private:
 
     SecondTimer Timer1;  // clock and date
     SecondTimer playmp3; // the bell trigger loop and the day change
-    QToolButton* ToolButton2 = nullptr;
-    QToolButton* ToolButton3 = nullptr;
-    QToolButton* ToolButton5 = nullptr;
-    QToolButton* ToolButton7 = nullptr;
-    QToolButton* ToolButton9 = nullptr;
-    QToolButton* ToolButton12 = nullptr;
-    QToolButton* ToolButton1 = nullptr;
-    QToolButton* ToolButtonLog = nullptr;
-    QToolButton* CloseButton = nullptr;
-    QComboBox* Comb1 = nullptr;
-    TLEDFontNum* LEDHour = nullptr;
-    TLEDFontNum* LEDMinute = nullptr;
-    TLEDFontNum* LEDSecond = nullptr;
-    QLabel* DateLabel = nullptr;
-    QSlider* TrackBar3 = nullptr;
-    QSlider* TrackBar4 = nullptr;
-    QToolButton* mp3_player = nullptr;
-    QToolButton* mp3_stop = nullptr;
-    QToolButton* mp3_pause = nullptr;
-    QToolButton* mp3_check = nullptr;
-    QLabel* Label31 = nullptr;
-    TFcheckunplay* m_checkunplay = nullptr; // made on first use
-    QTabWidget* PageControl1 = nullptr;
-    QTableView* SGrid2 = nullptr;
-    QMenu* PopupMenu3 = nullptr; // the grid's menu
+
+    TopBar* m_topBar = nullptr;
+    TodayGridView* SGrid2 = nullptr;
+    PlayerPanel* m_playerPanel = nullptr;
+    MusicTabs* PageControl1 = nullptr;
+    VisualiserArea* PaintBox1 = nullptr;
     QLabel* StatusPanels[4] = {};
-    QSystemTrayIcon* m_tray = nullptr;
-    QMenu* m_trayMenu = nullptr;
-    QAction* m_showAction = nullptr;
-    QAction* m_hideAction = nullptr;
+    TrayIcon* m_tray = nullptr;
+    TFcheckunplay* m_checkunplay = nullptr; // made on first use
 };
