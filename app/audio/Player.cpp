@@ -1,7 +1,7 @@
 #include "Player.h"
 
-#include "scheduler/Clock.h"
-#include "shell/FunctionUnit.h"
+#include "base/Clock.h"
+#include "base/FunctionUnit.h"
 
 #include <QFileInfo>
 #include <QMetaMethod>

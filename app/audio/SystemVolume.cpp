@@ -1,8 +1,8 @@
 #include "SystemVolume.h"
 
 #include "PulseConnection.h"
-#include "shell/FunctionUnit.h"
-#include "shell/IniFile.h"
+#include "base/FunctionUnit.h"
+#include "base/IniFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "AudioEngine.h"
 #include "Player.h"
-#include "shell/FunctionUnit.h"
+#include "base/FunctionUnit.h"
 
 #include <QDir>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #include "EntryQuery.h"
 
 #include "RecordRules.h"
-#include "shell/FunctionUnit.h"
+#include "base/FunctionUnit.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

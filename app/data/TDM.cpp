@@ -4,7 +4,7 @@
 #include "EntryQuery.h"
 #include "RecordRules.h"
 #include "TableQuery.h"
-#include "shell/FunctionUnit.h"
+#include "base/FunctionUnit.h"
 
 #include <QFileInfo>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "TableQuery.h"
 
-#include "shell/FunctionUnit.h"
+#include "base/FunctionUnit.h"
 
 #include <QSqlError>
 #include <QSqlField>

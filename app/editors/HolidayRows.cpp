@@ -2,7 +2,7 @@
 
 #include "data/TDM.h"
 #include "data/TableQuery.h"
-#include "scheduler/DateTexts.h"
+#include "base/DateTexts.h"
 
 #include <QVariantMap>
 

@@ -1,7 +1,7 @@
 #include "NewEntry.h"
 
 #include "data/EntryQuery.h"
-#include "shell/FunctionUnit.h"
+#include "base/FunctionUnit.h"
 
 #include <algorithm>
 

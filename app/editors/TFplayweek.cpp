@@ -2,7 +2,7 @@
 #include "ui_TFplayweek.h"
 
 #include "HolidayRows.h"
-#include "scheduler/Clock.h"
+#include "base/Clock.h"
 
 #include <QShowEvent>
 

@@ -8,7 +8,7 @@
 #include "Timetables.h"
 #include "data/EntryQuery.h"
 #include "data/TDM.h"
-#include "shell/FunctionUnit.h"
+#include "base/FunctionUnit.h"
 
 #include <QShowEvent>
 

@@ -4,7 +4,7 @@
 #include "data/RecordRules.h"
 #include "data/TDM.h"
 #include "scheduler/TodayGrid.h"
-#include "shell/FunctionUnit.h"
+#include "base/FunctionUnit.h"
 
 #include <QSqlRecord>
 #include <QSqlTableModel>

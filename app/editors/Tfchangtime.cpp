@@ -2,7 +2,7 @@
 #include "ui_Tfchangtime.h"
 
 #include "EditorHost.h"
-#include "shell/FunctionUnit.h"
+#include "base/FunctionUnit.h"
 
 #include <QShowEvent>
 

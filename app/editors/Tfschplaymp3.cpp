@@ -10,8 +10,8 @@
 #include "data/EntryQuery.h"
 #include "data/TDM.h"
 #include "data/TableQuery.h"
-#include "scheduler/Clock.h"
-#include "shell/FunctionUnit.h"
+#include "base/Clock.h"
+#include "base/FunctionUnit.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>

@@ -7,7 +7,7 @@
 #include "TempTimes.h"
 #include "data/CachedEntryQuery.h"
 #include "data/TDM.h"
-#include "shell/FunctionUnit.h"
+#include "base/FunctionUnit.h"
 
 #include <QKeyEvent>
 #include <QMenu>

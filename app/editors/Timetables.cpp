@@ -3,7 +3,7 @@
 #include "data/EntryQuery.h"
 #include "data/TDM.h"
 #include "data/TableQuery.h"
-#include "shell/FunctionUnit.h"
+#include "base/FunctionUnit.h"
 
 #include <QSqlRecord>
 

@@ -1,7 +1,7 @@
 #include "BellLog.h"
 
 #include "data/TDM.h"
-#include "shell/FunctionUnit.h"
+#include "base/FunctionUnit.h"
 
 #include <QSaveFile>
 #include <QSqlError>

@@ -1,10 +1,10 @@
 #include "HolidayCalendar.h"
 
-#include "Clock.h"
-#include "DateTexts.h"
+#include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "data/TDM.h"
 #include "data/TableQuery.h"
-#include "shell/MainState.h"
+#include "base/MainState.h"
 
 #include <QTime>
 #include <array>

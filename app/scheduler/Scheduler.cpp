@@ -2,16 +2,16 @@
 
 #include "BellPlayer.h"
 #include "NextBell.h"
-#include "Clock.h"
-#include "DateTexts.h"
+#include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "TimeOrder.h"
 #include "TodayGrid.h"
 #include "data/EntryQuery.h"
 #include "data/TDM.h"
 #include "data/TableQuery.h"
-#include "shell/FunctionUnit.h"
-#include "shell/IniFile.h"
-#include "shell/MainState.h"
+#include "base/FunctionUnit.h"
+#include "base/IniFile.h"
+#include "base/MainState.h"
 
 #include <QFileInfo>
 #include <QSqlError>

@@ -1,8 +1,8 @@
 #include "TFbelllog.h"
 
 #include "BellLog.h"
-#include "Clock.h"
-#include "shell/FunctionUnit.h"
+#include "base/Clock.h"
+#include "base/FunctionUnit.h"
 
 #include <QDateEdit>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FunctionUnit.h"
+#include "base/FunctionUnit.h"
 
 // The program's message boxes: modal, centred on the screen, text unchanged.
 class MessageBoxPrompter final : public Prompter {

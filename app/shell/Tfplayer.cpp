@@ -1,6 +1,6 @@
 #include "Tfplayer.h"
 
-#include "FunctionUnit.h"
+#include "base/FunctionUnit.h"
 #include "Product.h"
 #include "ToolIcons.h"
 #include "TopBar.h"
@@ -13,7 +13,7 @@
 #include "data/TDM.h"
 #include "editors/Editors.h"
 #include "scheduler/BellLog.h"
-#include "scheduler/Clock.h"
+#include "base/Clock.h"
 #include "scheduler/PlayerBells.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/TFbelllog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainState.h"
+#include "base/MainState.h"
 #include "scheduler/SecondTimer.h"
 
 #include <QMainWindow>

@@ -1,8 +1,8 @@
 #include "TopBar.h"
 
-#include "MainState.h"
+#include "base/MainState.h"
 #include "ToolIcons.h"
-#include "scheduler/DateTexts.h"
+#include "base/DateTexts.h"
 #include "widgets/TLEDFontNum.h"
 
 #include <QComboBox>

@@ -2,10 +2,10 @@
 #include "audio/Player.h"
 #include "audio/ToneBeeper.h"
 #include "data/TDM.h"
-#include "shell/FunctionUnit.h"
-#include "shell/MainState.h"
+#include "base/FunctionUnit.h"
+#include "base/MainState.h"
 #include "shell/MessageBoxPrompter.h"
-#include "shell/SingleInstance.h"
+#include "base/SingleInstance.h"
 #include "shell/Tfplayer.h"
 #include "system/Tf_password.h"
 

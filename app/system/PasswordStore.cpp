@@ -1,7 +1,7 @@
 #include "PasswordStore.h"
 
-#include "shell/FunctionUnit.h"
-#include "shell/IniFile.h"
+#include "base/FunctionUnit.h"
+#include "base/IniFile.h"
 
 #include <sodium.h>
 

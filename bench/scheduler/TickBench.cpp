@@ -4,12 +4,12 @@
 //   Idle  the time lies between windows (the tick of nearly every 100 ms)
 //   Open  one long window is open and playing, so the firing scan looks at
 //         every row
-#include "scheduler/Clock.h"
+#include "base/Clock.h"
 #include "scheduler/Scheduler.h"
 #include "support/QuietBells.h"
 #include "scheduler/TimeOrder.h"
 #include "scheduler/TodayGrid.h"
-#include "shell/MainState.h"
+#include "base/MainState.h"
 
 #include <QTime>
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "FakeAudioEngine.h"
 #include "SoundFiles.h"
 #include "audio/FfmpegEngine.h"
-#include "scheduler/Clock.h"
+#include "base/Clock.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "data/TableQuery.h"
 #include "editors/EditorHost.h"
 #include "editors/FileChooser.h"
-#include "scheduler/Clock.h"
+#include "base/Clock.h"
 #include "scheduler/TodayGrid.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "editors/Tfchangtime.h"
 #include "editors/Tfschplaymp3.h"
 #include "scheduler/TodayGrid.h"
-#include "shell/MainState.h"
+#include "base/MainState.h"
 #include "shell/Tfplayer.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "editors/TimeShift.h"
 #include "support/QuietBells.h"
 #include "scheduler/Scheduler.h"
-#include "shell/MainState.h"
+#include "base/MainState.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "audio/SoundFiles.h"
 #include "data/TDM.h"
 #include "data/TableQuery.h"
-#include "scheduler/Clock.h"
+#include "base/Clock.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/TodayGrid.h"
 #include "shell/Tfplayer.h"

@@ -10,7 +10,7 @@
 #include "editors/TempTimes.h"
 #include "scheduler/BellLog.h"
 #include "scheduler/PlayerBells.h"
-#include "shell/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QDir>
 

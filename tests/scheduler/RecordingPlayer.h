@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scheduler/BellPlayer.h"
-#include "scheduler/Clock.h"
+#include "base/Clock.h"
 #include "scheduler/TodayGrid.h"
 
 #include <QLocale>

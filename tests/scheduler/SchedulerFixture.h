@@ -3,10 +3,10 @@
 #include "RecordingPlayer.h"
 #include "data/TDM.h"
 #include "data/TableQuery.h"
-#include "scheduler/Clock.h"
+#include "base/Clock.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/TodayGrid.h"
-#include "shell/MainState.h"
+#include "base/MainState.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 

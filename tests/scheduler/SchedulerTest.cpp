@@ -1,7 +1,7 @@
 #include "SchedulerFixture.h"
 
 #include "data/EntryQuery.h"
-#include "shell/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QDir>
 #include <QSignalSpy>

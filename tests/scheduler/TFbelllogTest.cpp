@@ -2,7 +2,7 @@
 #include "scheduler/TFbelllog.h"
 #include "data/TDM.h"
 #include "scheduler/BellLog.h"
-#include "scheduler/Clock.h"
+#include "base/Clock.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 

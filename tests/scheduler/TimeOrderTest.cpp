@@ -1,5 +1,5 @@
 #include "scheduler/TimeOrder.h"
-#include "scheduler/DateTexts.h"
+#include "base/DateTexts.h"
 
 #include <gtest/gtest.h>
 

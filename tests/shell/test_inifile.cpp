@@ -1,4 +1,4 @@
-#include "shell/IniFile.h"
+#include "base/IniFile.h"
 
 #include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"

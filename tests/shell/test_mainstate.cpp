@@ -1,7 +1,7 @@
-#include "scheduler/Clock.h"
-#include "shell/IniFile.h"
-#include "shell/MainState.h"
-#include "shell/SingleInstance.h"
+#include "base/Clock.h"
+#include "base/IniFile.h"
+#include "base/MainState.h"
+#include "base/SingleInstance.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 

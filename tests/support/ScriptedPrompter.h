@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/FunctionUnit.h"
+#include "base/FunctionUnit.h"
 
 #include <QStringList>
 #include <deque>

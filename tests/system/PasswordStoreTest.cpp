@@ -1,5 +1,5 @@
 #include "system/PasswordStore.h"
-#include "shell/IniFile.h"
+#include "base/IniFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
 

@@ -2,8 +2,8 @@
 
 #include "FunctionUnit.h"
 #include "IniFile.h"
-#include "scheduler/Clock.h"
-#include "scheduler/DateTexts.h"
+#include "Clock.h"
+#include "DateTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
