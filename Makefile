@@ -49,6 +49,12 @@ check-asan: bootstrap
 FUZZ_DIR     ?= $(BUILD_DIR)-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= inifile time_texts holiday_dates entry_target password
+# Stacks of every allocation are not recorded here: they would slow each run
+# several times over, and a finding is replayed from its file anyway.
+FUZZ_ENV = \
+  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0
 
 fuzz-build: bootstrap
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DBELVORA_FUZZ=ON -DBELVORA_TESTS=OFF \
@@ -57,15 +63,20 @@ fuzz-build: bootstrap
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 
 fuzz: fuzz-build
-	@for t in $(FUZZ_TARGETS); do \
+	@passed=0; failed=0; \
+	for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/findings/$$t || exit 1; \
 	  echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
-	  $(SANITIZER_ENV) $(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
-	    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/findings/$$t/ \
-	    $(FUZZ_DIR)/corpus/$$t fuzz/corpus/$$t 2> $(FUZZ_DIR)/fuzz_$$t.log \
-	  || { tail -n 60 $(FUZZ_DIR)/fuzz_$$t.log; echo "fuzz_$$t: FAILED"; exit 1; }; \
-	  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)' $(FUZZ_DIR)/fuzz_$$t.log; \
-	done
+	  if $(FUZZ_ENV) $(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/findings/$$t/ \
+	      $(FUZZ_DIR)/corpus/$$t fuzz/corpus/$$t 2> $(FUZZ_DIR)/fuzz_$$t.log; then \
+	    passed=$$((passed + 1)); \
+	    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units)' $(FUZZ_DIR)/fuzz_$$t.log; \
+	  else \
+	    failed=$$((failed + 1)); tail -n 60 $(FUZZ_DIR)/fuzz_$$t.log; echo "fuzz_$$t: FAILED"; \
+	  fi; \
+	done; \
+	echo "fuzz: $$passed passed, $$failed failed"; [ $$failed -eq 0 ]
 
 bench: bootstrap
 	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELVORA_BENCH=ON -DBELVORA_TESTS=OFF
