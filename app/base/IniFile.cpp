@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -102,6 +103,13 @@ QString decodeUtf8(const QByteArray& bytes, bool* valid) {
     QString s = dec.decode(bytes);
     *valid = !dec.hasError();
     return s;
+}
+
+// Bytes that a fresh read would take for UTF-8 rather than for GBK.
+bool passesForUtf8(const QByteArray& bytes) {
+    bool valid = false;
+    decodeUtf8(bytes, &valid);
+    return valid && std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; });
 }
 
 bool sameName(const QString& a, const QString& b) {
@@ -381,9 +389,13 @@ bool IniFile::writeValues(const QString& section, const QList<QPair<QString, QSt
 
     bool ok = true;
     QByteArray bytes = serialize(false, &ok);
+    // A GBK file whose new bytes pass for UTF-8 (its only line that did not
+    // was rewritten) would be read back as UTF-8, its other values changed.
+    if (ok && m_gbk && passesForUtf8(bytes))
+        ok = false;
     if (!ok) {
-        // A value that GBK cannot hold: rather than lose characters, the
-        // whole file goes over to UTF-8.
+        // A value that GBK cannot hold, or a file that would no longer read
+        // as GBK: rather than lose characters, the whole file goes over to UTF-8.
         m_gbk = false;
         bytes = serialize(true, &ok);
     }

@@ -19,8 +19,10 @@ std::optional<int> part(const QString& t, int pos) {
     return (a - u'0') * 10 + (b - u'0');
 }
 
+// Exactly eight characters: text after the seconds would sort after every
+// clock text of that second, and the entry would ring late or never.
 bool wellFormed(const QString& t) {
-    if (t.size() < 8 || t.at(2) != QLatin1Char(':') || t.at(5) != QLatin1Char(':'))
+    if (t.size() != 8 || t.at(2) != QLatin1Char(':') || t.at(5) != QLatin1Char(':'))
         return false;
     const auto hh = part(t, 0), nn = part(t, 3), ss = part(t, 6);
     return hh && nn && ss && *hh <= 23 && *nn < 60 && *ss < 60;

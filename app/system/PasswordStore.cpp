@@ -6,6 +6,7 @@
 #include <sodium.h>
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 namespace {
 
@@ -22,6 +23,18 @@ bool sodiumReady() {
     // sodium_init is thread-safe and idempotent; the static runs it once.
     static const bool ready = sodium_init() >= 0;
     return ready;
+}
+
+// The cost a stored hash names, "$m=<KiB>,t=<passes>,p=<lanes>$", is at
+// most what this program writes. The settings file may have been edited:
+// a hash naming more passes or memory would hold the prompt for minutes or
+// take gigabytes before it could say no.
+bool affordable(const QByteArray& hash) {
+    static const QRegularExpression cost(
+        QStringLiteral("\\$m=(\\d{1,10}),t=(\\d{1,10}),p=(\\d{1,3})\\$"));
+    const QRegularExpressionMatch m = cost.match(QString::fromLatin1(hash));
+    return m.hasMatch() && m.captured(1).toULongLong() * 1024u <= kMemLimit &&
+           m.captured(2).toULongLong() <= kOpsLimit && m.captured(3).toUInt() == 1;
 }
 
 // Blanks at either end removed the way the password tab always did it:
@@ -74,8 +87,8 @@ bool PasswordStore::matches(const QString& stored, const QString& typed) {
     if (!sodiumReady())
         return false;
     const QByteArray hash = stored.toLatin1();
-    if (hash.size() >= crypto_pwhash_STRBYTES)
-        return false; // not a hash this library wrote
+    if (hash.size() >= crypto_pwhash_STRBYTES || !affordable(hash))
+        return false; // not a hash this program wrote
     const SecretBytes pw(typed);
     return crypto_pwhash_str_verify(hash.constData(), pw.data(), pw.size()) == 0;
 }

@@ -68,6 +68,11 @@ TEST(EntryRule, AcceptsOrRefusesWithTheExactMessage) {
         {"hour 24", times("24:00:00", "24:00:00"), badFormat},
         {"last second of the day", times("23:59:59", "23:59:59"), std::nullopt},
         {"blanks around", times(" 08:00:00 ", "  08:00:40"), std::nullopt},
+        // Text after the time sorts after every clock text of that second:
+        // such an entry would ring a second late, or never.
+        {"text after the start", times("08:00:00x", "08:00:40"), badFormat},
+        {"text after the end", times("08:00:00", "08:00:40 \\"), badFormat},
+        {"a fraction after both", times("08:00:00.5", "08:00:00.9"), badFormat},
         {"minute 60", times("08:60:00", "09:00:00"), badFormat},
         {"second 60", times("08:00:00", "08:00:60"), badFormat},
         {"letters", times("ab:cd:ef", "ab:cd:ef"), badFormat},

@@ -5,6 +5,7 @@
 #include "audio/SoundFiles.h"
 #include "support/TempFolder.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -99,17 +100,24 @@ TEST(BellEndToEnd, EachBellSoundsFromOneSecondAfterItsStartUntilItsEnd) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("SDL_AUDIODRIVER", "pulseaudio");
     env.insert("TZ", "UTC");
-    // The program's clock starts at 07:59:57, three seconds before the first
-    // bell. Only the wall clock is faked: the timers keep real intervals. The
-    // library is preloaded directly (not through the faketime wrapper, which
-    // would leave the program running when the test ends it).
-    env.insert("LD_PRELOAD", FAKETIME_LIBRARY);
-    env.insert("FAKETIME", "@2026-12-14 07:59:57");
+    // The program's clock reads 07:59:57 as it starts, three seconds before
+    // the first bell. Only the wall clock is faked: the timers keep real
+    // intervals. The library is preloaded directly (not through the faketime
+    // wrapper, which would leave the program running when the test ends it).
+    // It is given an offset, not a start time: a start time makes its first
+    // clock read call mktime, which allocates, and in the sanitizer build
+    // that first read comes from inside the sanitizer's allocator and hangs.
+    env.insert("LD_PRELOAD", FAKETIME_PRELOAD);
     env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
     QProcess program;
-    program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 startedAt = real.elapsed();
+    const qint64 offset = QDateTime::currentDateTimeUtc().msecsTo(
+        QDateTime(QDate(2026, 12, 14), QTime(7, 59, 57), Qt::UTC));
+    env.insert("FAKETIME", QStringLiteral("%1%2")
+                               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                               .arg(std::abs(offset) / 1000.0, 0, 'f', 3));
+    program.setProcessEnvironment(env);
     program.start(BELVORA_PROGRAM_DIR "/belvora", {});
     ASSERT_TRUE(program.waitForStarted(10000));
     while (real.elapsed() < startedAt + 12000 && program.state() == QProcess::Running)

@@ -346,6 +346,23 @@ TEST_F(IniFileTest, GbkFileTakesAValueOutsideGbkByBecomingUtf8) {
     EXPECT_EQ(again.readString("System", "MusicPath", ""), "/music/🎵");
 }
 
+// Some GBK text is also valid UTF-8 (the GBK bytes of "濂斥０" read "女⣰").
+// When a write replaces the only line that gave the file away as GBK, the
+// file must not come back as UTF-8 with that text read differently.
+TEST_F(IniFileTest, GbkTextThatPassesForUtf8KeepsItsValueWhenTheTellTaleLineIsRewritten) {
+    const QString ambiguous = QStringLiteral("濂斥０");
+    ASSERT_TRUE(isValidUtf8(toGbk(ambiguous)));
+    put(toGbk("[System]\r\nPwd=旧密码\r\n[Speaker]\r\nSpeaker=") + toGbk(ambiguous) + "\r\n");
+    IniFile ini(path());
+    ASSERT_EQ(ini.readString("Speaker", "Speaker", ""), ambiguous);
+
+    ASSERT_TRUE(ini.writeString("System", "Pwd", "x"));
+    EXPECT_EQ(ini.readString("Speaker", "Speaker", ""), ambiguous);
+    const IniFile again(path());
+    EXPECT_EQ(again.readString("Speaker", "Speaker", ""), ambiguous);
+    EXPECT_EQ(again.readString("System", "Pwd", ""), "x");
+}
+
 // ---- refused writes ------------------------------------------------------------
 
 // Lowers the largest file this process may write, which the kernel enforces for

@@ -4,6 +4,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +109,30 @@ TEST_F(PasswordStoreTest, PlainTextValueIsReplacedByItsHashWhenFirstTyped) {
     EXPECT_TRUE(store.verify(QStringLiteral("Abc 123")));
     EXPECT_FALSE(store.verify(QStringLiteral("abc 123")));
     EXPECT_EQ(storedValue(), hash) << "a hash is not rewritten on every check";
+}
+
+// A stored hash names its own cost. The file may have been edited, and a
+// hash that asks for more passes or memory than this program ever uses would
+// hold the password prompt for minutes or take gigabytes: it opens nothing.
+TEST_F(PasswordStoreTest, AHashCostlierThanTheProgramWritesIsRefusedUnchecked) {
+    struct Cost {
+        unsigned long long passes;
+        size_t memory;
+        bool opens;
+    };
+    const Cost costs[] = {
+        {2, 32u << 20, true},  // what the program writes
+        {1, 8u << 20, true},   // cheaper: an older or smaller setting
+        {3, 32u << 20, false}, // one pass more
+        {2, 64u << 20, false}, // twice the memory
+    };
+    ASSERT_GE(sodium_init(), 0);
+    for (const Cost& c : costs) {
+        char hash[crypto_pwhash_STRBYTES];
+        ASSERT_EQ(crypto_pwhash_str(hash, "铃", 3, c.passes, c.memory), 0);
+        writeLegacy(QString::fromLatin1(hash));
+        EXPECT_EQ(store.verify(QStringLiteral("铃")), c.opens) << hash;
+    }
 }
 
 TEST_F(PasswordStoreTest, EveryCheckReadsTheFileAfresh) {
