@@ -12,7 +12,7 @@
 #include <vector>
 
 // The audio engine of the program: FFmpeg decodes each stream on a thread of
-// its own, SDL2 plays the mix. Every call returns without waiting for
+// its own, the sound server (or SDL2) plays the mix. Every call returns without waiting for
 // decoding or for the sound device; streams may be made and released from any
 // thread.
 class FfmpegEngine final : public AudioEngine {
@@ -27,6 +27,7 @@ class FfmpegEngine final : public AudioEngine {
     bool streamFree(StreamHandle h) override;
     bool channelPlay(StreamHandle h, bool restart) override;
     bool channelStop(StreamHandle h) override;
+    bool channelOutputFailed(StreamHandle h) const override;
     int channelIsActive(StreamHandle h) const override;
     qint64 channelGetLength(StreamHandle h) const override;
     qint64 channelGetPosition(StreamHandle h) const override;
@@ -44,7 +45,7 @@ class FfmpegEngine final : public AudioEngine {
     using ChannelPtr = std::shared_ptr<PlaybackChannel>;
     ChannelPtr find(StreamHandle h) const; // m_mutex held
     void leaveMix(const ChannelPtr& ch);   // m_mutex held
-    void mix(int16_t* out, int frames, uint64_t serial);
+    void mix(int16_t* out, int frames, uint64_t serial, PlaybackChannel::Clock::time_point heard);
     void outputFailed(uint64_t serial);
 
     mutable std::mutex m_mutex; // guards the channels and their play state

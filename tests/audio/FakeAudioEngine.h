@@ -16,6 +16,7 @@ class FakeAudioEngine final : public AudioEngine {
         qint64 length = 0;
         qint64 position = 0;
         bool playing = false;
+        bool outputFailed = false;
         float volume = 1.0f;
     };
 
@@ -30,6 +31,8 @@ class FakeAudioEngine final : public AudioEngine {
 
     quint32 version = (quint32(kVersionMajor) << 16) | 1;
     bool initResult = true;
+    // No output device: a started stream stands still and says so.
+    bool noOutput = false;
     bool initCalled = false;
     bool freeCalled = false;
     std::map<StreamHandle, Stream> streams;
@@ -56,7 +59,8 @@ class FakeAudioEngine final : public AudioEngine {
             return false;
         if (restart)
             s->position = 0;
-        s->playing = true;
+        s->playing = !noOutput;
+        s->outputFailed = noOutput;
         return true;
     }
     bool channelStop(StreamHandle h) override {
@@ -68,6 +72,10 @@ class FakeAudioEngine final : public AudioEngine {
     int channelIsActive(StreamHandle h) const override {
         auto it = streams.find(h);
         return it != streams.end() && it->second.playing ? Playing : Stopped;
+    }
+    bool channelOutputFailed(StreamHandle h) const override {
+        auto it = streams.find(h);
+        return it != streams.end() && it->second.outputFailed;
     }
     qint64 channelGetLength(StreamHandle h) const override {
         auto it = streams.find(h);
