@@ -93,13 +93,13 @@ void AudioOutput::quitSdl() {
 bool AudioOutput::start() {
     if (m_started)
         return true;
-    m_live = openDevice();
-    const bool ok = m_live != nullptr;
+    // Closing is quick for both kinds of device, and the first start then
+    // gets a device of its own from its first buffer on.
+    const bool ok = openDevice() != nullptr;
     {
         std::lock_guard lock(m_mutex);
         m_quit = false;
         m_wantLive = false;
-        m_closeAt = Clock::now() + kLinger;
     }
     m_thread = std::thread([this] { run(); });
     m_started = true;

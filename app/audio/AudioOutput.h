@@ -28,7 +28,7 @@ class AudioOutput {
     // Frames per buffer of the SDL fallback: about 0.09 s.
     static constexpr int kSdlFrames = 4096;
     // At most this many frames are handed over ahead of what is heard.
-    static constexpr int kMaxAhead = 16384;
+    static constexpr int kMaxAhead = 24576;
     // How long a device stays open after the last sound.
     static constexpr std::chrono::milliseconds kLinger{1500};
 
@@ -46,9 +46,9 @@ class AudioOutput {
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Starts the output's thread and opens the default output to see that
-    // there is one (it stays open for the linger). False when none can be
-    // opened now; the output still runs and every begin() tries again.
+    // Starts the output's thread and opens the default output once to see
+    // that there is one. False when none can be opened now; the output still
+    // runs and every begin() tries again.
     bool start();
     // Closes the device and stops the thread.
     void stop();

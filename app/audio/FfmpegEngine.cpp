@@ -65,14 +65,14 @@ StreamHandle FfmpegEngine::streamCreateFile(const QString& path) {
     return h;
 }
 
-void FfmpegEngine::leaveMix(const ChannelPtr& ch) {
+void FfmpegEngine::leaveMix(const ChannelPtr& ch, bool keepPosition) {
     if (!ch->mixing())
         return;
     m_mixing.erase(std::remove(m_mixing.begin(), m_mixing.end(), ch), m_mixing.end());
     // The last stream leaving takes its queued sound with it: the stop is
     // heard at once, and a stream started next never mixes with it.
     const bool last = m_mixing.empty();
-    ch->stop(PlaybackChannel::Clock::now(), last && m_output.discards());
+    ch->stop(PlaybackChannel::Clock::now(), keepPosition && last && m_output.discards());
     if (last)
         m_output.end(true);
 }
@@ -84,7 +84,7 @@ bool FfmpegEngine::streamFree(StreamHandle h) {
         gone = find(h);
         if (!gone)
             return false;
-        leaveMix(gone);
+        leaveMix(gone, false);
         m_channels.erase(h);
     }
     // The decoding thread is joined here, outside the lock.
@@ -115,7 +115,7 @@ bool FfmpegEngine::channelStop(StreamHandle h) {
     const ChannelPtr ch = find(h);
     if (!ch)
         return false;
-    leaveMix(ch);
+    leaveMix(ch, true);
     return true;
 }
 

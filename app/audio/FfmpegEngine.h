@@ -12,9 +12,9 @@
 #include <vector>
 
 // The audio engine of the program: FFmpeg decodes each stream on a thread of
-// its own, the sound server (or SDL2) plays the mix. Every call returns without waiting for
-// decoding or for the sound device; streams may be made and released from any
-// thread.
+// its own, the sound server (or SDL2) plays the mix. Every call returns
+// without waiting for decoding or for the sound device; streams may be made
+// and released from any thread.
 class FfmpegEngine final : public AudioEngine {
   public:
     FfmpegEngine();
@@ -38,13 +38,16 @@ class FfmpegEngine final : public AudioEngine {
     int channelGetData(StreamHandle h, void* buffer, int length) const override;
     bool channelGetFFT(StreamHandle h, float* magnitudes) const override;
 
-    // The SDL driver playing the sound ("pulseaudio", "dummy" ...).
+    // The driver playing the sound: "pulseaudio" (the sound server through
+    // libpulse) or the SDL driver of the fallback ("dummy", "alsa" ...).
     std::string outputDriver() const { return m_output.driver(); }
 
   private:
     using ChannelPtr = std::shared_ptr<PlaybackChannel>;
     ChannelPtr find(StreamHandle h) const; // m_mutex held
-    void leaveMix(const ChannelPtr& ch);   // m_mutex held
+    // m_mutex held. keepPosition: the stream goes on being used, so where
+    // it stands matters.
+    void leaveMix(const ChannelPtr& ch, bool keepPosition);
     void mix(int16_t* out, int frames, uint64_t serial, PlaybackChannel::Clock::time_point heard);
     void outputFailed(uint64_t serial);
 

@@ -32,7 +32,8 @@ class PlaybackChannel {
 
     bool mixing() const { return m_mixing; }
     // Joins or leaves the output's mix. `discarded`: the output took back
-    // what it held, so the stream goes back to the frame heard at `now`.
+    // what it held, so the stream goes back to the frame heard at `now` (and
+    // decodes again from there).
     void start();
     void stop(Clock::time_point now, bool discarded);
 

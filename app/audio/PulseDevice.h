@@ -11,14 +11,14 @@ struct pa_context;
 struct pa_stream;
 
 // A playback stream on the sound server (PulseAudio, or PipeWire's pulse
-// server) through libpulse. The server holds about 0.19 s of sound and asks
+// server) through libpulse. The server holds up to 0.37 s of sound and asks
 // for the next 0.09 s at a time, so both the program and the server wake
 // about eleven times a second during playback; a stop or a change of stream
 // takes back what is queued (pa_stream_flush), so the change is heard at once
 // instead of after the queue.
 class PulseDevice final : public OutputDevice {
   public:
-    static constexpr int kQueueFrames = 8192;
+    static constexpr int kQueueFrames = 16384;
     static constexpr int kRequestFrames = 4096;
 
     // nullptr when no sound server answers within `timeoutMs`. `lost` is

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -59,6 +60,26 @@ bool writeTone(const QString& path) {
         out << s << s;
     }
     return f.error() == QFile::NoError;
+}
+
+// Threads of this process and their context switches so far.
+struct Idle {
+    int threads = 0;
+    long long switches = 0;
+};
+Idle idleNow() {
+    Idle idle;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(t + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        ++idle.threads;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.contains("ctxt_switches:"))
+                idle.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return idle;
 }
 
 struct Bell {
@@ -110,7 +131,10 @@ int main(int argc, char** argv) {
     }
     // A fresh null sink runs with a long latency until a recorder has been
     // connected for a while.
-    QThread::msleep(2500);
+    if (!recorder.settle()) {
+        std::fprintf(stderr, "the recording's latency never settled\n");
+        return 1;
+    }
 
     FfmpegEngine engine;
     Player player(engine);
@@ -173,8 +197,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     app.exec();
     tick.stop();
-    player.freeaudio();
     recorder.stop();
+    // Nothing plays and the linger is over: the output should hold no device
+    // and wake nothing.
+    const Idle before = idleNow();
+    QThread::msleep(5000);
+    const Idle after = idleNow();
+    std::printf("idle after the last bell: %d threads, %lld wake-ups in 5 s (main thread asleep)\n",
+                after.threads, after.switches - before.switches);
+    player.freeaudio();
 
     // Each bell is the sound that begins nearest its window's opening.
     const std::vector<StampedRecorder::Sound> heard = recorder.sounds();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -74,6 +75,29 @@ class StampedRecorder {
 
     const std::string& error() const { return m_error; }
 
+    // Waits until the stamps can be trusted: a fresh null sink delivers its
+    // first fragments late, and for a second or two after that the latency
+    // libpulse reports lags behind the real one (it says 0.6 s when the real
+    // delay is a few milliseconds). True once the recording has gone on for
+    // half a second with a steady latency under 50 ms.
+    bool settle(double timeoutSeconds = 15) {
+        const double until = now() + timeoutSeconds;
+        double steadySince = 0;
+        while (now() < until) {
+            const double latency = m_latency.load();
+            if (latency >= 0 && latency < 0.05) {
+                if (steadySince == 0)
+                    steadySince = now();
+                if (now() - steadySince >= 0.5)
+                    return true;
+            } else {
+                steadySince = 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     std::vector<Sound> sounds() const {
         std::lock_guard lock(m_mutex);
         return m_sounds;
@@ -100,6 +124,7 @@ class StampedRecorder {
             }
             const double readAt = now();
             const pa_usec_t latency = pa_simple_get_latency(m_pa, &err);
+            m_latency = double(latency) * 1e-6;
             const double last = readAt - double(latency) * 1e-6;
             take(buf, last);
         }
@@ -127,6 +152,7 @@ class StampedRecorder {
     const double m_bridge;
     pa_simple* m_pa = nullptr;
     std::atomic<bool> m_run{false};
+    std::atomic<double> m_latency{-1}; // of the newest fragment, seconds
     std::thread m_thread;
     std::string m_error;
     mutable std::mutex m_mutex;
