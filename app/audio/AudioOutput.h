@@ -28,7 +28,7 @@ class AudioOutput {
     // Frames per buffer of the SDL fallback: about 0.09 s.
     static constexpr int kSdlFrames = 4096;
     // At most this many frames are handed over ahead of what is heard.
-    static constexpr int kMaxAhead = 24576;
+    static constexpr int kMaxAhead = 32768;
     // How long a device stays open after the last sound.
     static constexpr std::chrono::milliseconds kLinger{1500};
 

@@ -2,8 +2,8 @@
 
 #include "AudioEngine.h"
 #include "AudioOutput.h"
-#include "PlaybackChannel.h"
 #include "FftAnalyser.h"
+#include "PlaybackChannel.h"
 
 #include <map>
 #include <memory>

@@ -20,7 +20,7 @@ class PlaybackChannel {
     using Clock = std::chrono::steady_clock;
     // Frames of played output kept for sample and FFT data: what the output
     // holds ahead of the ear plus the FFT window, rounded up.
-    static constexpr int kHistory = 32768;
+    static constexpr int kHistory = 65536;
 
     explicit PlaybackChannel(std::unique_ptr<DecodedStream> stream);
 
@@ -71,8 +71,8 @@ class PlaybackChannel {
     bool m_ended = false;
     bool m_outputFailed = false;
     Clock::time_point m_endHeard;
-    qint64 m_handed = 0;      // frames handed to the output (position space)
-    qint64 m_historyFrom = 0; // first frame held in m_history
+    qint64 m_handed = 0;        // frames handed to the output (position space)
+    qint64 m_historyFrom = 0;   // first frame held in m_history
     std::deque<Chunk> m_chunks; // handed and perhaps not yet heard, oldest first
     std::vector<int16_t> m_history;
 };

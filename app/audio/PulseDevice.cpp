@@ -60,11 +60,11 @@ bool PulseDevice::connect(int timeoutMs) {
         attr.minreq = kRequestFrames * 4;
         attr.fragsize = uint32_t(-1);
         // The sink's own buffer follows the queue: (queue - 2 requests) / 2,
-        // 0.09 s. A queue of no more than two requests would leave the sink
+        // 0.14 s. A queue of no more than two requests would leave the sink
         // at its shortest latency, waking the server thousands of times a
         // second. Timing information tells when a frame written now is heard.
-        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                             PA_STREAM_AUTO_TIMING_UPDATE);
+        const auto flags = pa_stream_flags_t(
+            PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
         ok = pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) == 0 &&
              waitFor([this] {
                  const pa_stream_state_t s = pa_stream_get_state(m_stream);

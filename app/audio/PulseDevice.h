@@ -11,15 +11,16 @@ struct pa_context;
 struct pa_stream;
 
 // A playback stream on the sound server (PulseAudio, or PipeWire's pulse
-// server) through libpulse. The server holds up to 0.37 s of sound and asks
-// for the next 0.09 s at a time, so both the program and the server wake
-// about eleven times a second during playback; a stop or a change of stream
+// server) through libpulse. The server holds up to 0.56 s of sound and asks
+// for the next 0.14 s at a time, so both the program and the server wake
+// about seven times a second during playback; a stop or a change of stream
 // takes back what is queued (pa_stream_flush), so the change is heard at once
-// instead of after the queue.
+// instead of after the queue. (A queue of 0.37 s in requests of 0.09 s cost
+// the server half as much CPU again.)
 class PulseDevice final : public OutputDevice {
   public:
-    static constexpr int kQueueFrames = 16384;
-    static constexpr int kRequestFrames = 4096;
+    static constexpr int kQueueFrames = 24576;
+    static constexpr int kRequestFrames = 6144;
 
     // nullptr when no sound server answers within `timeoutMs`. `lost` is
     // called (on libpulse's thread) when the server goes away later.

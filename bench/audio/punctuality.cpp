@@ -143,8 +143,7 @@ int main(int argc, char** argv) {
     std::printf("output: %s\n", engine.outputDriver().c_str());
 
     // The first window opens 4 s from now, on a whole second.
-    const QDateTime first =
-        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3);
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3);
     QList<TodayGrid::Row> rows;
     std::vector<Bell> bells;
     QDateTime startText = first;
@@ -222,8 +221,7 @@ int main(int argc, char** argv) {
         if (std::isnan(b.start))
             ++missing;
         std::printf("bell %2zu %s: start %+6.0f ms, stop %+6.0f ms\n", i + 1,
-                    b.afterShortSilence ? "after 1 s" : "after 3 s", b.start * 1000,
-                    b.stop * 1000);
+                    b.afterShortSilence ? "after 1 s" : "after 3 s", b.start * 1000, b.stop * 1000);
     }
     std::printf("sounds heard: %zu, bells: %zu, missing: %d\n", heard.size(), bells.size(),
                 missing);

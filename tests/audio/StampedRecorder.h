@@ -34,7 +34,8 @@ class StampedRecorder {
 
     // `loud`: a sample of at least this magnitude counts as sound; quieter
     // stretches shorter than `bridge` seconds do not split a sound.
-    explicit StampedRecorder(int loud = 1600, double bridge = 0.1) : m_loud(loud), m_bridge(bridge) {}
+    explicit StampedRecorder(int loud = 1600, double bridge = 0.1)
+        : m_loud(loud), m_bridge(bridge) {}
     ~StampedRecorder() { stop(); }
     StampedRecorder(const StampedRecorder&) = delete;
     StampedRecorder& operator=(const StampedRecorder&) = delete;
