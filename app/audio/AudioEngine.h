@@ -54,6 +54,9 @@ class AudioEngine {
     // Playing while the stream is being played, Stopped otherwise (also after
     // it has played to its end).
     virtual int channelIsActive(StreamHandle h) const = 0;
+    // True when the stream was started but no output device could be opened for it: it stands still
+    // until played again (each channelPlay tries the output afresh).
+    virtual bool channelOutputFailed(StreamHandle h) const = 0;
 
     // Bytes of decoded output; -1 on a bad handle.
     virtual qint64 channelGetLength(StreamHandle h) const = 0;

@@ -1,7 +1,70 @@
 #include "AudioOutput.h"
 
+#include "PulseDevice.h"
+
 #include <SDL2/SDL.h>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// SDL's fallback device: its own thread calls back for each buffer.
+class SdlDevice final : public OutputDevice {
+  public:
+    explicit SdlDevice(Fill fill) : m_fill(std::move(fill)) {}
+    ~SdlDevice() override {
+        if (m_id)
+            SDL_CloseAudioDevice(m_id);
+    }
+
+    bool open() {
+        SDL_AudioSpec want{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = AudioOutput::kSdlFrames;
+        want.callback = &SdlDevice::callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        m_id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (m_id)
+            SDL_PauseAudioDevice(m_id, 0);
+        return m_id != 0;
+    }
+
+    // A device whose server went away is stopped; SDL then goes on calling
+    // back in real time into nothing.
+    bool lost() const override { return SDL_GetAudioDeviceStatus(m_id) == SDL_AUDIO_STOPPED; }
+    bool discards() const override { return false; }
+    void discard() override {}
+    void between(const std::function<void()>& f, bool) override {
+        SDL_LockAudioDevice(m_id);
+        f();
+        SDL_UnlockAudioDevice(m_id);
+    }
+
+  private:
+    static void callback(void* self, uint8_t* stream, int len) {
+        std::memset(stream, 0, size_t(len));
+        static_cast<SdlDevice*>(self)->m_fill(reinterpret_cast<int16_t*>(stream), len / 4,
+                                              Clock::now());
+    }
+
+    Fill m_fill;
+    SDL_AudioDeviceID m_id = 0;
+};
+
+// The sound server is tried first unless SDL is told to use another driver.
+bool pulseAllowed() {
+    const char* d = std::getenv("SDL_AUDIODRIVER");
+    return !d || !*d || std::strcmp(d, "pulseaudio") == 0 || std::strcmp(d, "pulse") == 0;
+}
+bool sdlAllowed() {
+    const char* d = std::getenv("SDL_AUDIODRIVER");
+    return !d || !*d || (std::strcmp(d, "pulseaudio") != 0 && std::strcmp(d, "pulse") != 0);
+}
+
+} // namespace
 
 AudioOutput::AudioOutput(Mixer mixer, Failure failed)
     : m_mixer(std::move(mixer)), m_failed(std::move(failed)) {}
@@ -18,8 +81,6 @@ bool AudioOutput::initSdl() {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Belvora");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Belvora");
     m_sdlUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    std::lock_guard lock(m_mutex);
-    m_driver = m_sdlUp && SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
     return m_sdlUp;
 }
 
@@ -32,14 +93,14 @@ void AudioOutput::quitSdl() {
 bool AudioOutput::start() {
     if (m_started)
         return true;
-    bool ok = false;
-    if (initSdl()) {
-        std::unique_ptr<Device> probe = openDevice(0);
-        ok = probe != nullptr;
-        if (probe)
-            retire(std::move(probe));
+    // Closing is quick for both kinds of device, and the first start then
+    // gets a device of its own from its first buffer on.
+    const bool ok = openDevice() != nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = false;
+        m_wantLive = false;
     }
-    m_quit = false;
     m_thread = std::thread([this] { run(); });
     m_started = true;
     return ok;
@@ -54,12 +115,11 @@ void AudioOutput::stop() {
     }
     m_wake.notify_all();
     m_thread.join();
-    if (m_live)
-        retire(std::move(m_live));
-    reapClosers(true);
+    m_live.reset();
     quitSdl();
     m_started = false;
     m_wantLive = false;
+    m_discardPending = false;
     m_ready = nullptr;
 }
 
@@ -68,6 +128,8 @@ uint64_t AudioOutput::begin(std::function<void()> ready) {
     {
         std::lock_guard lock(m_mutex);
         m_wantLive = true;
+        // The start takes back what is queued anyway.
+        m_discardPending = false;
         serial = ++m_wantSerial;
         m_ready = std::move(ready);
     }
@@ -75,10 +137,12 @@ uint64_t AudioOutput::begin(std::function<void()> ready) {
     return serial;
 }
 
-void AudioOutput::end() {
+void AudioOutput::end(bool discard) {
     {
         std::lock_guard lock(m_mutex);
         m_wantLive = false;
+        m_discardPending = m_discardPending || discard;
+        m_closeAt = Clock::now() + kLinger;
     }
     m_wake.notify_one();
 }
@@ -88,120 +152,114 @@ std::string AudioOutput::driver() const {
     return m_driver;
 }
 
-void AudioOutput::callback(void* userdata, uint8_t* stream, int len) {
-    auto* device = static_cast<Device*>(userdata);
-    AudioOutput* self = device->owner;
-    std::memset(stream, 0, size_t(len));
-    std::lock_guard lock(self->m_mixMutex);
-    if (!device->retired.load(std::memory_order_relaxed))
-        self->m_mixer(reinterpret_cast<int16_t*>(stream), len / 4, device->serial);
+void AudioOutput::fill(int16_t* out, int frames, Clock::time_point heard) {
+    m_mixer(out, frames, m_liveSerial.load(), heard);
 }
 
-std::unique_ptr<AudioOutput::Device> AudioOutput::openDevice(uint64_t serial) {
-    auto device = std::make_unique<Device>();
-    device->owner = this;
-    device->serial = serial;
-    SDL_AudioSpec want{};
-    want.freq = 44100;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = kFrames;
-    want.callback = &AudioOutput::callback;
-    want.userdata = device.get();
-    SDL_AudioSpec have{};
-    bool waitedForClosers = false;
-    bool restarted = false;
-    for (;;) {
-        if (!m_sdlUp && !initSdl())
-            return nullptr;
-        device->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (device->id != 0) {
-            SDL_PauseAudioDevice(device->id, 0);
-            return device;
+void AudioOutput::deviceLost() {
+    // On the device's thread: the output's thread closes it.
+    { std::lock_guard lock(m_mutex); }
+    m_wake.notify_one();
+}
+
+std::unique_ptr<OutputDevice> AudioOutput::openDevice() {
+    std::unique_ptr<OutputDevice> device;
+    std::string driver;
+    if (pulseAllowed()) {
+        device = PulseDevice::open(
+            [this](int16_t* out, int frames, Clock::time_point heard) { fill(out, frames, heard); },
+            [this] { deviceLost(); });
+        driver = "pulseaudio";
+    }
+    if (!device && sdlAllowed()) {
+        device = openSdl();
+        driver = device && SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+    }
+    if (device) {
+        m_discards = device->discards();
+        std::lock_guard lock(m_mutex);
+        m_driver = driver;
+    }
+    return device;
+}
+
+std::unique_ptr<OutputDevice> AudioOutput::openSdl() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (initSdl()) {
+            auto device = std::make_unique<SdlDevice>(
+                [this](int16_t* out, int frames, Clock::time_point heard) {
+                    fill(out, frames, heard);
+                });
+            if (device->open())
+                return device;
         }
-        if (!m_closers.empty() && !waitedForClosers) {
-            // A device that allows one user at a time (a bare ALSA card,
-            // SDL's dummy driver) is free only once the previous one has
-            // closed.
-            reapClosers(true);
-            waitedForClosers = true;
-            continue;
-        }
-        std::unique_lock lock(m_mutex);
-        const bool alone = !m_live;
-        lock.unlock();
-        if (restarted || !alone)
-            return nullptr;
-        // SDL picks its driver when its audio starts: with nothing else open,
-        // start it again so that a sound server that came up since is found.
-        reapClosers(true);
+        // SDL picks its driver when its audio starts: start it again, so that
+        // a sound server or device that came up since is found.
         quitSdl();
-        restarted = true;
     }
-}
-
-void AudioOutput::retire(std::unique_ptr<Device> device) {
-    {
-        std::lock_guard lock(m_mixMutex);
-        device->retired = true;
-    }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    Device* raw = device.release();
-    std::thread closer([raw, done] {
-        // Returns after the device's last buffers have been played.
-        SDL_CloseAudioDevice(raw->id);
-        delete raw;
-        done->store(true);
-    });
-    m_closers.push_back(Closer{std::move(closer), done});
-}
-
-void AudioOutput::reapClosers(bool all) {
-    for (auto it = m_closers.begin(); it != m_closers.end();) {
-        if (all || it->done->load()) {
-            it->thread.join();
-            it = m_closers.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    return nullptr;
 }
 
 void AudioOutput::run() {
     std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] {
-            return m_quit || (m_wantLive && m_liveSerial != m_wantSerial) ||
-                   (!m_wantLive && m_live);
-        });
-        if (m_quit)
-            return;
-        std::unique_ptr<Device> old = std::move(m_live);
-        if (!m_wantLive) {
+    while (!m_quit) {
+        if (m_live && m_live->lost()) {
+            // The server went away: what played for the newest request stands still.
+            const bool playing = m_wantLive && m_adopted == m_wantSerial;
+            const uint64_t serial = m_adopted;
+            if (playing)
+                m_wantLive = false;
+            std::unique_ptr<OutputDevice> gone = std::move(m_live);
             lock.unlock();
-            retire(std::move(old));
-            reapClosers(false);
+            gone.reset();
+            if (playing)
+                m_failed(serial);
             lock.lock();
             continue;
         }
-        const uint64_t serial = m_wantSerial;
-        std::function<void()> ready = std::move(m_ready);
-        m_ready = nullptr;
-        lock.unlock();
-        if (old)
-            retire(std::move(old));
-        reapClosers(false);
-        if (ready)
-            ready();
-        std::unique_ptr<Device> device = openDevice(serial);
-        lock.lock();
-        m_liveSerial = serial;
-        if (device) {
-            m_live = std::move(device);
-        } else {
+        if (m_wantLive && m_adopted != m_wantSerial) {
+            const uint64_t serial = m_wantSerial;
+            std::function<void()> ready = std::move(m_ready);
+            m_ready = nullptr;
+            std::unique_ptr<OutputDevice> device = std::move(m_live);
             lock.unlock();
-            m_failed(serial);
+            if (ready)
+                ready();
+            if (device) {
+                device->between([&] { m_liveSerial = serial; }, true);
+            } else {
+                m_liveSerial = serial;
+                device = openDevice();
+            }
             lock.lock();
+            m_adopted = serial;
+            m_live = std::move(device);
+            if (!m_live) {
+                lock.unlock();
+                m_failed(serial);
+                lock.lock();
+            }
+            continue;
         }
+        if (m_discardPending) {
+            m_discardPending = false;
+            if (m_live && !m_wantLive) {
+                lock.unlock();
+                m_live->discard();
+                lock.lock();
+            }
+            continue;
+        }
+        if (m_live && !m_wantLive && Clock::now() >= m_closeAt) {
+            std::unique_ptr<OutputDevice> done = std::move(m_live);
+            lock.unlock();
+            done.reset();
+            lock.lock();
+            continue;
+        }
+        if (m_live && !m_wantLive)
+            m_wake.wait_until(lock, m_closeAt);
+        else
+            m_wake.wait(lock);
     }
 }

@@ -127,7 +127,10 @@ void DecodedStream::seek(qint64 frame) {
 
 bool DecodedStream::waitPrefilled(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
-    return m_filled.wait_for(lock, timeout, [this] {
-        return m_stop || (m_eof && !m_seekPending) || fill() >= m_prefill;
-    });
+    return m_filled.wait_for(lock, timeout, [this] { return m_stop || prefilledLocked(); });
+}
+
+bool DecodedStream::prefilled() {
+    std::lock_guard lock(m_mutex);
+    return prefilledLocked();
 }

@@ -43,11 +43,14 @@ class DecodedStream {
     void seek(qint64 frame);
     // Waits until the prefill (or the end of the file) is buffered, at most `timeout`.
     bool waitPrefilled(std::chrono::milliseconds timeout);
+    // The prefill (or the end of the file) is buffered: reading now leaves no gap.
+    bool prefilled();
 
   private:
     void run();
     int64_t fill() const { return m_write - m_read; }
     int64_t highWater() const { return m_playing ? kCapacity : m_prefill; }
+    bool prefilledLocked() const { return (m_eof && !m_seekPending) || fill() >= m_prefill; }
     // Moves decoded frames from `m_spill` into the ring as far as they fit.
     void drainSpill();
 

@@ -7,18 +7,19 @@
 namespace {
 
 constexpr int kRate = AudioEngine::kSampleRate;
-// Decoded ahead before the first play: one output buffer, so that the first
-// buffer of a fresh device is full sound.
-constexpr int kPrefill = AudioOutput::kFrames;
-// How long the output thread waits for that before it opens the device anyway.
+// Decoded ahead before the first play (0.37 s, about a millisecond of
+// decoding), so that the first buffers the output asks for are full sound.
+constexpr int kPrefill = 16384;
+// How long the output thread waits for that before it starts the stream anyway.
 constexpr std::chrono::milliseconds kPrefillWait{100};
-constexpr int kMaxDataFrames = PlaybackChannel::kHistory - AudioOutput::kFrames;
+constexpr int kMaxDataFrames = PlaybackChannel::kHistory - AudioOutput::kMaxAhead;
 
 } // namespace
 
 FfmpegEngine::FfmpegEngine()
-    : m_take(size_t(AudioOutput::kFrames) * 2), m_sum(size_t(AudioOutput::kFrames) * 2),
-      m_output([this](int16_t* out, int frames, uint64_t serial) { mix(out, frames, serial); },
+    : m_take(size_t(AudioOutput::kSdlFrames) * 2), m_sum(size_t(AudioOutput::kSdlFrames) * 2),
+      m_output([this](int16_t* out, int frames, uint64_t serial,
+                      AudioOutput::Clock::time_point heard) { mix(out, frames, serial, heard); },
                [this](uint64_t serial) { outputFailed(serial); }) {}
 
 FfmpegEngine::~FfmpegEngine() {
@@ -64,13 +65,16 @@ StreamHandle FfmpegEngine::streamCreateFile(const QString& path) {
     return h;
 }
 
-void FfmpegEngine::leaveMix(const ChannelPtr& ch) {
+void FfmpegEngine::leaveMix(const ChannelPtr& ch, bool keepPosition) {
     if (!ch->mixing())
         return;
-    ch->stop();
     m_mixing.erase(std::remove(m_mixing.begin(), m_mixing.end(), ch), m_mixing.end());
-    if (m_mixing.empty())
-        m_output.end();
+    // The last stream leaving takes its queued sound with it: the stop is
+    // heard at once, and a stream started next never mixes with it.
+    const bool last = m_mixing.empty();
+    ch->stop(PlaybackChannel::Clock::now(), keepPosition && last && m_output.discards());
+    if (last)
+        m_output.end(true);
 }
 
 bool FfmpegEngine::streamFree(StreamHandle h) {
@@ -80,7 +84,7 @@ bool FfmpegEngine::streamFree(StreamHandle h) {
         gone = find(h);
         if (!gone)
             return false;
-        leaveMix(gone);
+        leaveMix(gone, false);
         m_channels.erase(h);
     }
     // The decoding thread is joined here, outside the lock.
@@ -95,6 +99,7 @@ bool FfmpegEngine::channelPlay(StreamHandle h, bool restart) {
         return false;
     if (restart)
         ch->seek(0);
+    ch->setOutputFailed(false);
     if (ch->mixing())
         return true;
     const bool first = m_mixing.empty();
@@ -110,8 +115,14 @@ bool FfmpegEngine::channelStop(StreamHandle h) {
     const ChannelPtr ch = find(h);
     if (!ch)
         return false;
-    leaveMix(ch);
+    leaveMix(ch, true);
     return true;
+}
+
+bool FfmpegEngine::channelOutputFailed(StreamHandle h) const {
+    std::lock_guard lock(m_mutex);
+    const ChannelPtr ch = find(h);
+    return ch && ch->outputFailed();
 }
 
 int FfmpegEngine::channelIsActive(StreamHandle h) const {
@@ -195,10 +206,11 @@ bool FfmpegEngine::channelGetFFT(StreamHandle h, float* magnitudes) const {
     return true;
 }
 
-void FfmpegEngine::mix(int16_t* out, int frames, uint64_t serial) {
-    const auto now = PlaybackChannel::Clock::now();
+void FfmpegEngine::mix(int16_t* out, int frames, uint64_t serial,
+                       PlaybackChannel::Clock::time_point heard) {
     std::lock_guard lock(m_mutex);
-    // A device on its way out (a newer start has its own) stays silent.
+    // Until the output has taken back what it held for an older start, it
+    // gets silence: the streams belong to the newest start.
     if (m_mixing.empty() || serial != m_beginSerial)
         return;
     const size_t samples = size_t(frames) * 2;
@@ -209,12 +221,18 @@ void FfmpegEngine::mix(int16_t* out, int frames, uint64_t serial) {
     std::fill_n(m_sum.begin(), samples, 0);
     for (auto it = m_mixing.begin(); it != m_mixing.end();) {
         PlaybackChannel& ch = **it;
-        const int n = ch.take(m_take.data(), frames, now);
+        // A stream whose decoding has not caught up (just started or moved)
+        // joins the next buffer whole rather than with a gap in this one.
+        if (!ch.stream().prefilled()) {
+            ++it;
+            continue;
+        }
+        const int n = ch.take(m_take.data(), frames, heard);
         const float v = ch.volume();
         for (size_t i = 0; i < size_t(n) * 2; ++i)
             m_sum[i] += v == 1.0f ? m_take[i] : int32_t(std::lrintf(float(m_take[i]) * v));
         if (n < frames && ch.stream().drained()) {
-            ch.finish(now + std::chrono::microseconds(qint64(n) * 1000000 / kRate));
+            ch.finish(heard + std::chrono::microseconds(qint64(n) * 1000000 / kRate));
             it = m_mixing.erase(it);
         } else {
             ++it;
@@ -222,17 +240,22 @@ void FfmpegEngine::mix(int16_t* out, int frames, uint64_t serial) {
     }
     for (size_t i = 0; i < samples; ++i)
         out[i] = int16_t(std::clamp(m_sum[i], -32768, 32767));
+    // Played to the end: the tail still queued is heard in full.
     if (m_mixing.empty())
-        m_output.end();
+        m_output.end(false);
 }
 
 void FfmpegEngine::outputFailed(uint64_t serial) {
     // No device: what was meant to play stands still (and says so through
-    // channelIsActive) until the next start tries the output again.
+    // channelIsActive and channelOutputFailed) until the next start tries the
+    // output again.
     std::lock_guard lock(m_mutex);
     if (serial != m_beginSerial)
         return;
-    for (const ChannelPtr& ch : m_mixing)
-        ch->stop();
+    const auto now = PlaybackChannel::Clock::now();
+    for (const ChannelPtr& ch : m_mixing) {
+        ch->stop(now, false);
+        ch->setOutputFailed(true);
+    }
     m_mixing.clear();
 }

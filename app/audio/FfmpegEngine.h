@@ -2,8 +2,8 @@
 
 #include "AudioEngine.h"
 #include "AudioOutput.h"
-#include "PlaybackChannel.h"
 #include "FftAnalyser.h"
+#include "PlaybackChannel.h"
 
 #include <map>
 #include <memory>
@@ -12,9 +12,9 @@
 #include <vector>
 
 // The audio engine of the program: FFmpeg decodes each stream on a thread of
-// its own, SDL2 plays the mix. Every call returns without waiting for
-// decoding or for the sound device; streams may be made and released from any
-// thread.
+// its own, the sound server (or SDL2) plays the mix. Every call returns
+// without waiting for decoding or for the sound device; streams may be made
+// and released from any thread.
 class FfmpegEngine final : public AudioEngine {
   public:
     FfmpegEngine();
@@ -27,6 +27,7 @@ class FfmpegEngine final : public AudioEngine {
     bool streamFree(StreamHandle h) override;
     bool channelPlay(StreamHandle h, bool restart) override;
     bool channelStop(StreamHandle h) override;
+    bool channelOutputFailed(StreamHandle h) const override;
     int channelIsActive(StreamHandle h) const override;
     qint64 channelGetLength(StreamHandle h) const override;
     qint64 channelGetPosition(StreamHandle h) const override;
@@ -38,14 +39,17 @@ class FfmpegEngine final : public AudioEngine {
     bool channelGetFFT(StreamHandle h, float* magnitudes) const override;
     bool channelOutputFailed(StreamHandle) const override { return false; }
 
-    // The SDL driver playing the sound ("pulseaudio", "dummy" ...).
+    // The driver playing the sound: "pulseaudio" (the sound server through
+    // libpulse) or the SDL driver of the fallback ("dummy", "alsa" ...).
     std::string outputDriver() const { return m_output.driver(); }
 
   private:
     using ChannelPtr = std::shared_ptr<PlaybackChannel>;
     ChannelPtr find(StreamHandle h) const; // m_mutex held
-    void leaveMix(const ChannelPtr& ch);   // m_mutex held
-    void mix(int16_t* out, int frames, uint64_t serial);
+    // m_mutex held. keepPosition: the stream goes on being used, so where
+    // it stands matters.
+    void leaveMix(const ChannelPtr& ch, bool keepPosition);
+    void mix(int16_t* out, int frames, uint64_t serial, PlaybackChannel::Clock::time_point heard);
     void outputFailed(uint64_t serial);
 
     mutable std::mutex m_mutex; // guards the channels and their play state

@@ -5,7 +5,9 @@
 
 namespace {
 constexpr int kRate = AudioDecoder::kRate;
-}
+// Chunks kept for the position: more than the output ever holds unheard.
+constexpr size_t kMaxChunks = 64;
+} // namespace
 
 PlaybackChannel::PlaybackChannel(std::unique_ptr<DecodedStream> stream)
     : m_stream(std::move(stream)), m_history(size_t(kHistory) * 2) {}
@@ -16,14 +18,23 @@ void PlaybackChannel::start() {
     m_stream->setPlaying();
 }
 
-void PlaybackChannel::stop() {
-    // What has been handed over plays out anyway (an output buffer cannot be
-    // taken back), so that is where the stream stands.
+void PlaybackChannel::stop(Clock::time_point now, bool discarded) {
+    if (discarded) {
+        // What was handed over and not heard is gone: the stream stands at
+        // the frame heard last, and goes on from there when played again.
+        const qint64 heard = playingFrame(now);
+        m_mixing = false;
+        if (heard != m_handed)
+            seek(heard);
+        m_chunks.clear();
+        return;
+    }
+    // What has been handed over plays out anyway, so that is where the stream stands.
     m_mixing = false;
-    m_lastChunk = 0;
+    m_chunks.clear();
 }
 
-int PlaybackChannel::take(int16_t* out, int frames, Clock::time_point now) {
+int PlaybackChannel::take(int16_t* out, int frames, Clock::time_point heard) {
     const int n = m_stream->read(out, frames);
     for (int done = 0; done < n;) {
         const int at = int((m_handed + done) % kHistory);
@@ -31,9 +42,12 @@ int PlaybackChannel::take(int16_t* out, int frames, Clock::time_point now) {
         std::memcpy(&m_history[size_t(at) * 2], out + size_t(done) * 2, size_t(run) * 4);
         done += run;
     }
+    if (n > 0) {
+        m_chunks.push_back(Chunk{m_handed, n, heard});
+        if (m_chunks.size() > kMaxChunks)
+            m_chunks.pop_front();
+    }
     m_handed += n;
-    m_lastChunk = n;
-    m_lastAt = now;
     return n;
 }
 
@@ -44,11 +58,15 @@ void PlaybackChannel::finish(Clock::time_point heard) {
 }
 
 qint64 PlaybackChannel::playingFrame(Clock::time_point now) const {
-    if (m_lastChunk <= 0 || !(m_mixing || m_ended))
+    if (m_chunks.empty() || !(m_mixing || m_ended))
         return m_handed;
-    const double since = std::chrono::duration<double>(now - m_lastAt).count();
-    const qint64 into = std::clamp<qint64>(qint64(since * kRate), 0, m_lastChunk);
-    return m_handed - m_lastChunk + into;
+    // The newest chunk that has begun to be heard; before the first, its start.
+    auto it = std::find_if(m_chunks.rbegin(), m_chunks.rend(),
+                           [now](const Chunk& c) { return c.heard <= now; });
+    if (it == m_chunks.rend())
+        return m_chunks.front().frame;
+    const double since = std::chrono::duration<double>(now - it->heard).count();
+    return it->frame + std::clamp<qint64>(qint64(since * kRate), 0, it->frames);
 }
 
 qint64 PlaybackChannel::positionFrames(Clock::time_point now) const {
@@ -67,7 +85,7 @@ bool PlaybackChannel::active(Clock::time_point now) const {
 void PlaybackChannel::seek(qint64 frame) {
     m_stream->seek(frame);
     m_handed = m_historyFrom = frame;
-    m_lastChunk = 0;
+    m_chunks.clear();
     m_ended = false;
 }
 

@@ -5,7 +5,7 @@
 //   audio_bench first-sample FILE N starts FILE N times with bassplay, once
 //                                   from silence and once while other sound
 //                                   plays, and prints the time until its first
-//                                   sample was handed to the output
+//                                   sample counts as played
 //   audio_bench play FILE           plays FILE to its end through the player
 //                                   and prints the CPU time the playback took
 #include "audio/AudioDecoder.h"
@@ -54,8 +54,9 @@ int decode(const QString& file, int repeat) {
     return 0;
 }
 
-// Until the engine has handed the stream's first frames to the output, its
-// position is 0; the first buffer starts with the first frame of the file.
+// Until the stream's first frames are played (handed to the output, and with
+// the sound server, due by its latency), its position is 0; the first buffer
+// starts with the first frame of the file.
 double untilFirstSample(Player& player, const QString& file) {
     const Clock::time_point t0 = Clock::now();
     player.bassplay(file, 100);

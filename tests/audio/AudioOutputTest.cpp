@@ -1,6 +1,7 @@
 #include "SoundFiles.h"
 #include "audio/FfmpegEngine.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstring>
@@ -63,6 +64,41 @@ TEST_F(AudioOutputTest, TheOutputGetsTheDecodedSoundScaledByTheVolume) {
         for (qsizetype i = source.size() / 2; i < out.size() / 2; ++i)
             ASSERT_EQ(got[i], 0) << "volume " << volume << " sample " << i;
     }
+}
+
+TEST_F(AudioOutputTest, AStartWithoutADeviceSaysSoUntilAStartFindsOne) {
+    // The disk driver cannot open its file in a folder that is not there yet.
+    const QString folder = files.path("later");
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(folder + "/out.raw"));
+    const QString wav = files.tone("tone.wav", 0.3, 1000, 2, 0.9);
+    FfmpegEngine engine;
+    EXPECT_FALSE(engine.init());
+    const StreamHandle h = engine.streamCreateFile(wav);
+    const StreamHandle other = engine.streamCreateFile(wav);
+    ASSERT_TRUE(h && other);
+    EXPECT_FALSE(engine.channelOutputFailed(h)) << "not started yet";
+
+    ASSERT_TRUE(engine.channelPlay(h, false));
+    QElapsedTimer t;
+    t.start();
+    while (!engine.channelOutputFailed(h) && t.elapsed() < 5000)
+        QThread::msleep(10);
+    EXPECT_TRUE(engine.channelOutputFailed(h));
+    EXPECT_EQ(engine.channelIsActive(h), AudioEngine::Stopped);
+    EXPECT_EQ(engine.channelGetPosition(h), 0);
+    EXPECT_FALSE(engine.channelOutputFailed(other)) << "never started";
+
+    // The device can be opened now: the next start clears the report and plays.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(engine.channelPlay(h, false));
+    EXPECT_FALSE(engine.channelOutputFailed(h));
+    t.restart();
+    while (engine.channelGetPosition(h) < engine.channelGetLength(h) && t.elapsed() < 5000)
+        QThread::msleep(10);
+    EXPECT_EQ(engine.channelGetPosition(h), engine.channelGetLength(h));
+    EXPECT_FALSE(engine.channelOutputFailed(h));
+    engine.free();
+    EXPECT_GE(SoundFiles::read(folder + "/out.raw").size(), pcm(wav).size());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "PulseServer.h"
 #include "SoundFiles.h"
+#include "StampedRecorder.h"
 #include "audio/FfmpegEngine.h"
 #include "audio/Player.h"
 #include "audio/FftAnalyser.h"
@@ -172,12 +173,13 @@ TEST_F(AudioPulseTest, WithoutAServerStartUpSaysSoAndPlaybackComesWhenOneIsThere
     EXPECT_FALSE(player.startaudio());
     EXPECT_EQ(prompts.log, QStringList{"error::初始化错误"});
 
-    // The program goes on: a start finds no output and plays nothing.
+    // The program goes on: a start finds no output, plays nothing and says so.
     const QString wav = tone(4.0);
     player.bassplay(wav, 100);
     ASSERT_TRUE(player.channelOpen());
     QThread::msleep(500);
     EXPECT_EQ(engine.channelIsActive(player.channel()), AudioEngine::Stopped);
+    EXPECT_TRUE(engine.channelOutputFailed(player.channel()));
     player.mp3_stopClick();
 
     // The sound server comes up: the next start is heard.
@@ -186,14 +188,19 @@ TEST_F(AudioPulseTest, WithoutAServerStartUpSaysSoAndPlaybackComesWhenOneIsThere
     player.bassplay(wav, 100);
     QThread::msleep(1500);
     EXPECT_EQ(engine.channelIsActive(player.channel()), AudioEngine::Playing);
+    EXPECT_FALSE(engine.channelOutputFailed(player.channel()));
     const QByteArray rec = pulse.stopRecording();
     const std::vector<double> env = envelope(rec);
     ASSERT_FALSE(env.empty());
     EXPECT_GT(*std::max_element(env.begin(), env.end()), 0.8 * 0.5 * 32767 / std::sqrt(2.0));
 
-    // The server restarts while playing: the next start opens the output again.
+    // The server restarts while playing: the stream stands still and says
+    // so, and the next start opens the output again.
+    const StreamHandle cut = player.channel();
     pulse.stop();
     QThread::msleep(300);
+    EXPECT_TRUE(engine.channelOutputFailed(cut));
+    EXPECT_EQ(engine.channelIsActive(cut), AudioEngine::Stopped);
     ASSERT_TRUE(pulse.start());
     pulse.startRecording("restarted.raw");
     player.bassplay(wav, 100);
@@ -202,6 +209,110 @@ TEST_F(AudioPulseTest, WithoutAServerStartUpSaysSoAndPlaybackComesWhenOneIsThere
     ASSERT_FALSE(again.empty());
     EXPECT_GT(*std::max_element(again.begin(), again.end()), 0.8 * 0.5 * 32767 / std::sqrt(2.0));
     player.freeaudio();
+}
+
+// A recorder on the sink that stamps each sample with the wall clock, kept
+// connected until the fresh null sink runs with a short latency and the
+// stamps can be trusted.
+class StampedPulseTest : public AudioPulseTest {
+  protected:
+    void SetUp() override {
+        AudioPulseTest::SetUp();
+        ASSERT_TRUE(pulse.start());
+        ASSERT_TRUE(recorder.start()) << recorder.error();
+        ASSERT_TRUE(recorder.settle()) << "the recording's latency never settled";
+        ASSERT_TRUE(engine.init());
+        ASSERT_EQ(engine.outputDriver(), "pulseaudio");
+    }
+    void TearDown() override {
+        recorder.stop();
+        engine.free();
+        AudioPulseTest::TearDown();
+    }
+
+    PulseServer pulse;
+    StampedRecorder recorder;
+    FfmpegEngine engine;
+};
+
+TEST_F(StampedPulseTest, AStartIsHeardAndAStopIsSilentAtOnce) {
+    const QString wav = tone(10.0);
+    // Stop and release, each once with the output still open from the sound
+    // before (within its linger) and once after it has closed.
+    const struct {
+        const char* what;
+        bool release;
+        int silenceAfterMs;
+    } cases[] = {{"stop, output closes after", false, 2500},
+                 {"release, output closes after", true, 2500},
+                 {"stop, output kept", false, 500},
+                 {"release, output kept", true, 500}};
+    std::vector<double> started, stopped;
+    for (const auto& c : cases) {
+        const StreamHandle h = engine.streamCreateFile(wav);
+        ASSERT_TRUE(h);
+        started.push_back(StampedRecorder::now());
+        ASSERT_TRUE(engine.channelPlay(h, false));
+        QThread::msleep(1000);
+        stopped.push_back(StampedRecorder::now());
+        ASSERT_TRUE(c.release ? engine.streamFree(h) : engine.channelStop(h));
+        if (!c.release) {
+            // What was queued and not heard is gone: a stopped stream stands
+            // where it was heard last, so that playing on skips nothing.
+            const double at = engine.channelBytes2Seconds(h, engine.channelGetPosition(h));
+            EXPECT_NEAR(at, stopped.back() - started.back(), 0.1) << c.what;
+        }
+        QThread::msleep(c.silenceAfterMs);
+        if (!c.release)
+            engine.streamFree(h);
+    }
+    QThread::msleep(300);
+    const std::vector<StampedRecorder::Sound> heard = recorder.sounds();
+    ASSERT_EQ(heard.size(), std::size(cases));
+    for (size_t i = 0; i < heard.size(); ++i) {
+        // Heard within 0.15 s of the call; the sink's monitor may show a
+        // sound a few milliseconds before it is due.
+        EXPECT_GT(heard[i].from - started[i], -0.02) << cases[i].what;
+        EXPECT_LT(heard[i].from - started[i], 0.15) << cases[i].what;
+        EXPECT_GT(heard[i].to - stopped[i], -0.02) << cases[i].what;
+        EXPECT_LT(heard[i].to - stopped[i], 0.15) << cases[i].what;
+    }
+}
+
+TEST_F(StampedPulseTest, AStreamStartedAfterAReleasedOneNeverSoundsWithIt) {
+    // Two tones of half full scale at different pitches: where they overlap,
+    // their sum goes above one tone's peak within a few milliseconds.
+    const QString tones[] = {files.tone("a.wav", 1.5, SoundFiles::binHz(24), 2, 0.5),
+                             files.tone("b.wav", 1.5, SoundFiles::binHz(37), 2, 0.5)};
+    StreamHandle h = 0;
+    int next = 0;
+    auto replace = [&] {
+        // As the player does: the old stream is released before the new one is made.
+        if (h)
+            engine.streamFree(h);
+        h = engine.streamCreateFile(tones[next++ % 2]);
+        ASSERT_TRUE(h);
+        ASSERT_TRUE(engine.channelPlay(h, false));
+    };
+    // A loop: each time the tone has played to its end it starts again.
+    for (int i = 0; i < 4; ++i) {
+        replace();
+        QElapsedTimer t;
+        t.start();
+        while (engine.channelIsActive(h) == AudioEngine::Playing && t.elapsed() < 5000)
+            QThread::msleep(5);
+    }
+    // A bell replacing music halfway through.
+    for (int i = 0; i < 4; ++i) {
+        replace();
+        QThread::msleep(700);
+    }
+    engine.streamFree(h);
+    QThread::msleep(300);
+
+    const double onePeak = 0.5 * 32767;
+    EXPECT_GT(recorder.peak(), 0.9 * onePeak) << "the tones were not heard";
+    EXPECT_LT(recorder.peak(), 1.1 * onePeak) << "two tones sounded together";
 }
 
 } // namespace

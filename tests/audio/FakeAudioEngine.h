@@ -16,6 +16,7 @@ class FakeAudioEngine final : public AudioEngine {
         qint64 length = 0;
         qint64 position = 0;
         bool playing = false;
+        bool outputFailed = false;
         float volume = 1.0f;
         int plays = 0; // calls of channelPlay
     };
@@ -31,6 +32,8 @@ class FakeAudioEngine final : public AudioEngine {
 
     quint32 version = (quint32(kVersionMajor) << 16) | 1;
     bool initResult = true;
+    // No output device: a started stream stands still and says so.
+    bool noOutput = false;
     bool initCalled = false;
     bool freeCalled = false;
     std::map<StreamHandle, Stream> streams;
@@ -57,7 +60,8 @@ class FakeAudioEngine final : public AudioEngine {
             return false;
         if (restart)
             s->position = 0;
-        s->playing = true;
+        s->playing = !noOutput;
+        s->outputFailed = noOutput;
         ++s->plays;
         return true;
     }
@@ -70,6 +74,10 @@ class FakeAudioEngine final : public AudioEngine {
     int channelIsActive(StreamHandle h) const override {
         auto it = streams.find(h);
         return it != streams.end() && it->second.playing ? Playing : Stopped;
+    }
+    bool channelOutputFailed(StreamHandle h) const override {
+        auto it = streams.find(h);
+        return it != streams.end() && it->second.outputFailed;
     }
     qint64 channelGetLength(StreamHandle h) const override {
         auto it = streams.find(h);
@@ -100,12 +108,6 @@ class FakeAudioEngine final : public AudioEngine {
     }
     int channelGetData(StreamHandle, void*, int) const override { return -1; }
     bool channelGetFFT(StreamHandle, float*) const override { return false; }
-    // No output device: streams that are played stand still and say so.
-    bool noOutput = false;
-    bool channelOutputFailed(StreamHandle h) const override {
-        auto it = streams.find(h);
-        return noOutput && it != streams.end() && it->second.playing;
-    }
 
   private:
     QMap<QString, qint64> m_files;

@@ -135,28 +135,31 @@ TEST(BellEndToEnd, EachBellSoundsFromOneSecondAfterItsStartUntilItsEnd) {
     // Seconds of the program's clock after 07:59:57, as they appear in the
     // recording: the marker went out (startedAt - markerAt) ms before the start.
     auto clockOf = [&](double t) { return t - m.from - (startedAt - markerAt) / 1000.0; };
-    // The tick comes just after each second; the sound server adds its
-    // latency to every edge, and a stop lets the output's queued sound (a
-    // fraction of a second) play out. A fresh output device may hand the
-    // server one buffer of silence (0.37 s) before the bell's first sound
-    // when SDL's device thread runs before the device is unpaused, so a start
-    // may come that much later.
+    // The tick comes 3 ms after each second. The output is built so that a
+    // start is heard within 0.15 s (its first buffer goes to the server at
+    // once) and a stop within 0.1 s (the server's queue is taken back); on
+    // this machine both take 5-25 ms. The rest of each margin is for placing
+    // the program's clock in the recording: the faked clock starts when the
+    // program has loaded, and paplay's start delays the marker, by tens of
+    // milliseconds here and a few hundred on a loaded CI machine.
     struct Edge {
         const char* what;
         double at, expected, late;
-    } edges[] = {{"first bell starts", clockOf(first.from), 4.0, 0.9},
-                 {"first bell ends", clockOf(first.to), 5.0, 0.7},
-                 {"second bell starts", clockOf(second.from), 8.0, 0.9},
-                 {"second bell ends", clockOf(second.to), 10.0, 0.7}};
+    } edges[] = {{"first bell starts", clockOf(first.from), 4.0, 0.4},
+                 {"first bell ends", clockOf(first.to), 5.0, 0.35},
+                 {"second bell starts", clockOf(second.from), 8.0, 0.4},
+                 {"second bell ends", clockOf(second.to), 10.0, 0.35}};
     for (const Edge& e : edges) {
         EXPECT_GE(e.at, e.expected - 0.15) << e.what;
         EXPECT_LE(e.at, e.expected + e.late) << e.what;
         std::printf("%-20s at %.3f s of the program's clock after 07:59:57, expected %.1f s\n",
                     e.what, e.at, e.expected);
     }
-    EXPECT_NEAR(first.to - first.from, 1.0, 0.5);
-    EXPECT_NEAR(second.to - second.from, 2.0, 0.5);
-    EXPECT_NEAR(second.from - first.from, 4.0, 0.45);
+    // Lengths and spacing come from one recording, free of the clock's
+    // placing: only the start and stop delays of the output count.
+    EXPECT_NEAR(first.to - first.from, 1.0, 0.2);
+    EXPECT_NEAR(second.to - second.from, 2.0, 0.2);
+    EXPECT_NEAR(second.from - first.from, 4.0, 0.2);
 }
 
 } // namespace

@@ -212,7 +212,7 @@ TEST_F(NoOutput, BellWithoutAnOutputDeviceIsReportedAndRingsWhenTheDeviceComesBa
         scheduler->playmp3Timer();
     }
     ASSERT_TRUE(engine.stream(first));
-    EXPECT_EQ(engine.stream(first)->plays, 2) << "once it plays, it is left to play";
+    EXPECT_EQ(engine.stream(first)->plays, 3) << "played once more when the device came back, then left to play";
     EXPECT_TRUE(engine.stream(first)->playing);
     EXPECT_FLOAT_EQ(engine.stream(first)->volume, 0.7f);
 
