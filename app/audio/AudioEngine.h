@@ -79,7 +79,4 @@ class AudioEngine {
     // data (both channels mixed). A full-scale sine at a bin's centre
     // frequency gives 1.0 in that bin.
     virtual bool channelGetFFT(StreamHandle h, float* magnitudes) const = 0;
-    // True when the stream was started but no output device could be opened for it: it stands still
-    // until played again (each channelPlay tries the output afresh).
-    virtual bool channelOutputFailed(StreamHandle h) const = 0;
 };

@@ -37,7 +37,6 @@ class FfmpegEngine final : public AudioEngine {
     bool channelSetVolume(StreamHandle h, float volume) override;
     int channelGetData(StreamHandle h, void* buffer, int length) const override;
     bool channelGetFFT(StreamHandle h, float* magnitudes) const override;
-    bool channelOutputFailed(StreamHandle) const override { return false; }
 
     // The driver playing the sound: "pulseaudio" (the sound server through
     // libpulse) or the SDL driver of the fallback ("dummy", "alsa" ...).
