@@ -18,28 +18,30 @@ namespace {
 const QString Caption = QStringLiteral("Belvora安装程序");
 const QString DatabaseName = QStringLiteral("draft.dat");
 
-// Makes the folder with every missing parent; false with the system's
-// message for the first one that cannot be made.
-bool makeFolder(const QString& path, QString* why) {
+// Makes the folder with every missing parent; false with the folder that
+// could not be made and the system's message.
+bool makeFolder(const QString& path, QString* failed, QString* why) {
     if (QFileInfo(path).isDir())
         return true;
     const QString parent = QFileInfo(path).path();
-    if (parent != path && !makeFolder(parent, why))
+    if (parent != path && !makeFolder(parent, failed, why))
         return false;
     if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
         return true;
     const int error = errno;
     if (QFileInfo(path).isDir())
         return true;
+    *failed = path;
     *why = qt_error_string(error);
     return false;
 }
 
 bool folderFails(const QString& path) {
-    QString why;
-    if (makeFolder(path, &why))
+    QString failed, why;
+    if (makeFolder(path, &failed, &why))
         return false;
-    reporterror(QStringLiteral("无法创建文件夹 \"%1\"。%2").arg(QDir::toNativeSeparators(path), why));
+    reporterror(
+        QStringLiteral("无法创建文件夹 \"%1\"。%2").arg(QDir::toNativeSeparators(failed), why));
     return true;
 }
 
@@ -182,8 +184,8 @@ bool Installer::filetodisk() {
     if (QFileInfo(database).isFile() && jet::isJet(database)) {
         QString why;
         windows = jet::read(database, &why);
-        if (!windows) {
-            showwarn(QStringLiteral("现有的 draft.dat 是 Windows 版的数据库,无法导入:%1。"
+        if (!windows || !importable(*windows, &why)) {
+            showwarn(QStringLiteral("现有的 draft.dat 无法作为 Windows 版的数据库导入:%1。"
                                     "安装文件夹没有改动。")
                          .arg(why));
             return false;

@@ -44,12 +44,8 @@ class Converter {
     Converter(QSqlDatabase& db, ImportSummary* summary) : m_db(db), m_summary(summary) {}
 
     bool run(const jet::Database& source, QString* why) {
-        for (const char* needed : {"scheduling", "sch_det"})
-            if (!source.table(QLatin1String(needed))) {
-                *why = QStringLiteral("其中没有表 %1,不是 Belvora 的数据库")
-                           .arg(QLatin1String(needed));
-                return false;
-            }
+        if (!importable(source, why))
+            return false;
         if (!m_db.transaction())
             return fail(m_db.lastError(), why);
         if (!clearTemplate(why))
@@ -161,6 +157,17 @@ class Converter {
 };
 
 } // namespace
+
+bool importable(const jet::Database& source, QString* why) {
+    for (const char* needed : {"scheduling", "sch_det"})
+        if (!source.table(QLatin1String(needed))) {
+            if (why)
+                *why = QStringLiteral("其中没有表 %1,不是 Belvora 的数据库")
+                           .arg(QLatin1String(needed));
+            return false;
+        }
+    return true;
+}
 
 QString ImportSummary::text() const {
     QString s = QStringLiteral("已从 Windows 版的数据库导入:作息时间表 %1 个,铃声 %2 条,"

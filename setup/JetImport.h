@@ -21,6 +21,9 @@ struct ImportSummary {
     QString text() const;
 };
 
+// False, with the reason, for a Jet file that holds no Belvora timetables.
+bool importable(const jet::Database& source, QString* why);
+
 // Makes a new SQLite draft.dat at target from the template's schema and
 // every row of the Jet file, ids included. Known tables and columns are
 // matched without regard to case, as Jet matches them; unknown ones are
