@@ -54,6 +54,11 @@ qint64 launchDetached(const QString& program, const QString& folder) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("BELVORA_HOME"));
     p.setProcessEnvironment(env);
+    // Nor does it keep the installer's terminal or pipes: it would die of
+    // SIGPIPE on its first message once they are gone.
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
     return p.startDetached(&pid) ? pid : 0;
 }
