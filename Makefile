@@ -1,12 +1,13 @@
 # Two commands do everything on a fresh Debian 12 machine:
 #   make run    install dependencies, build, lay out the program folder, start Belvora
 #   make check  the same set-up, then every test headless
+#   make package  a Debian package that installs the installer belsetup
 BUILD_DIR   ?= build
 PROGRAM_DIR ?= $(CURDIR)/program
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run check build bootstrap configure install-program bench clean
+.PHONY: run check build bootstrap configure install-program package bench clean
 
 bootstrap:
 	bash tools/bootstrap
@@ -26,6 +27,10 @@ run: install-program
 
 check: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2 --timeout 300
+
+# A Debian package with belsetup, in $(BUILD_DIR): belvora_<version>_<arch>.deb
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 bench: bootstrap
 	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELVORA_BENCH=ON -DBELVORA_TESTS=OFF

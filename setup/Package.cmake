@@ -12,12 +12,10 @@ set(CPACK_PACKAGE_VENDOR "Belvora")
 set(CPACK_PACKAGE_CONTACT "Belvora <belvora@belvora.org>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://belvora.org/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bells of schools and factories from timetables (installer)")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Belvora rings the bells of a school, a factory, a shop or a square from\n"
-  "timetables. This package installs belsetup, which puts Belvora into a\n"
-  "folder of the user's choice (~/Belmusic unless another is chosen), keeps\n"
-  "and upgrades the timetables already there and brings over those of the\n"
-  "Windows edition.")
+set(CPACK_PACKAGE_DESCRIPTION "Belvora rings the bells of a school, a factory, a shop or a square from \
+timetables. This package installs belsetup, which puts Belvora into a folder of the user's \
+choice (~/Belmusic unless another is chosen), keeps and upgrades the timetables already there \
+and brings over those of the Windows edition.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
