@@ -14,12 +14,11 @@ const QString connectionName = QStringLiteral("belsetup.checktable");
 
 // The date-override table as schema.sql makes it, so that an upgraded file
 // holds the same table as a new one.
-const char* const playweekTable =
-    "CREATE TABLE playweek (\n"
-    "  id       INTEGER PRIMARY KEY AUTOINCREMENT,\n"
-    "  pdate    DATETIME NOT NULL,\n"
-    "  playweek VARCHAR(10) NOT NULL CHECK (length(playweek) <= 10)\n"
-    ")";
+const char* const playweekTable = "CREATE TABLE playweek (\n"
+                                  "  id       INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                                  "  pdate    DATETIME NOT NULL,\n"
+                                  "  playweek VARCHAR(10) NOT NULL CHECK (length(playweek) <= 10)\n"
+                                  ")";
 
 QString message(const QSqlError& e) {
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
@@ -35,8 +34,8 @@ UpgradeOutcome upgrade(QSqlDatabase& db) {
     out.opened = true;
     bool havePlayweek = false;
     while (q.next())
-        havePlayweek |= q.value(0).toString().compare(QLatin1String("playweek"),
-                                                      Qt::CaseInsensitive) == 0;
+        havePlayweek |=
+            q.value(0).toString().compare(QLatin1String("playweek"), Qt::CaseInsensitive) == 0;
     q.finish();
     // A failure here is of no consequence: the program reports a missing
     // table itself when it opens the file.
@@ -86,9 +85,9 @@ UpgradeOutcome checktable(const QString& file) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())
-                               .toString(QUrl::FullyEncoded) +
-                           QStringLiteral("?mode=rw"));
+        db.setDatabaseName(
+            QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+            QStringLiteral("?mode=rw"));
         if (db.open())
             out = upgrade(db);
         db.close();

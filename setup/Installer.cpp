@@ -159,8 +159,8 @@ bool Installer::placeDatabase(const std::optional<jet::Database>& windows) {
     if (windows) {
         ImportSummary summary;
         QString why;
-        if (!importJet(*windows, payload(payloadFiles().first().resource), m_installPath,
-                       &summary, &why)) {
+        if (!importJet(*windows, payload(payloadFiles().first().resource), m_installPath, &summary,
+                       &why)) {
             showwarn(QStringLiteral("无法导入 Windows 版的 draft.dat:%1").arg(why));
             return false;
         }
@@ -218,8 +218,7 @@ QString Installer::desktopFolder() const {
 }
 
 QString Installer::applicationsFolder() const {
-    return m_applicationsFolder.isEmpty() ? shortcuts::applicationsFolder()
-                                          : m_applicationsFolder;
+    return m_applicationsFolder.isEmpty() ? shortcuts::applicationsFolder() : m_applicationsFolder;
 }
 
 void Installer::addlink() {

@@ -95,8 +95,9 @@ class Converter {
         QList<int> carried; // indexes of the Jet columns that come over
         for (int i = 0; i < t.columns.size(); ++i) {
             if (t.columns[i].kind == jet::Kind::Other)
-                m_summary->skippedColumns << QStringLiteral("%1.%2 (%3)").arg(
-                                                 t.name, t.columns[i].name, t.columns[i].typeName);
+                m_summary->skippedColumns
+                    << QStringLiteral("%1.%2 (%3)")
+                           .arg(t.name, t.columns[i].name, t.columns[i].typeName);
             else
                 carried << i;
         }

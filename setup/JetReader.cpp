@@ -168,8 +168,8 @@ std::optional<Database> read(const QString& path, QString* why) {
         return std::nullopt;
     }
 
-    std::unique_ptr<MdbHandle, Closer> mdb(mdb_open(QFile::encodeName(path).constData(),
-                                                    MDB_NOFLAGS));
+    std::unique_ptr<MdbHandle, Closer> mdb(
+        mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
     if (!mdb) {
         *why = QStringLiteral("文件无法作为数据库打开");
         return std::nullopt;

@@ -102,8 +102,7 @@ QList<PathChange> planPathMapping(const QString& database, const QString& window
             }
             while (q.next()) {
                 const QString before = q.value(1).toString();
-                const std::optional<QString> after =
-                    mappedPath(before, windowsPrefix, linuxFolder);
+                const std::optional<QString> after = mappedPath(before, windowsPrefix, linuxFolder);
                 if (after && *after != before)
                     changes << PathChange{QLatin1String(c.table), q.value(0).toLongLong(), before,
                                           *after, after->size() <= c.width};
@@ -122,8 +121,8 @@ bool applyPathMapping(const QString& database, const QList<PathChange>& changes,
             return false;
         QSqlQuery q(db);
         for (const PathChange& c : changes) {
-            if (!c.fits || (c.table != QLatin1String("sch_det") &&
-                            c.table != QLatin1String("filelist")))
+            if (!c.fits ||
+                (c.table != QLatin1String("sch_det") && c.table != QLatin1String("filelist")))
                 continue;
             q.prepare(QStringLiteral("update %1 set filepath = :after where id = :id and "
                                      "filepath = :before")

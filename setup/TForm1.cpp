@@ -62,8 +62,7 @@ TForm1::TForm1(Installer& installer, QWidget* parent)
     ui->chbrun->setChecked(m_installer.runFlag());
     connect(ui->chbstart, &QCheckBox::toggled, this,
             [this](bool on) { m_installer.setStartMenuFlag(on); });
-    connect(ui->chbrun, &QCheckBox::toggled, this,
-            [this](bool on) { m_installer.setRunFlag(on); });
+    connect(ui->chbrun, &QCheckBox::toggled, this, [this](bool on) { m_installer.setRunFlag(on); });
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui->btnnext, &QPushButton::clicked, this, &TForm1::btnnextClick);
     connect(ui->btnexit, &QPushButton::clicked, this, &TForm1::btnexitClick);

@@ -107,9 +107,8 @@ int main(int argc, char** argv) {
     }
 
     if (parser.isSet(mapPath))
-        form.setPathMapper([&](const QString& database, int) {
-            mapPaths(database, parser.value(mapPath));
-        });
+        form.setPathMapper(
+            [&](const QString& database, int) { mapPaths(database, parser.value(mapPath)); });
     form.preset(parser.value(install), !parser.isSet(noStartMenu), !parser.isSet(noRun));
     form.btnnextClick();
     QTextStream out(stdout);

@@ -68,7 +68,7 @@ TEST_F(InstallerTest, NewFolderGetsEveryFileTheShortcutsAndTheStart) {
     EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
 }
 
-TEST_F(InstallerTest, OverAnInstallationKeepsAndUpgradesTheDatabaseAndKeepsTheMusic) {
+TEST_F(InstallerTest, OverAnInstallationKeepsTheDatabaseUpgradedTheMusicAndTheSettings) {
     const QString folder = path(QStringLiteral("Belmusic"));
     ASSERT_TRUE(QDir().mkpath(folder + "/mp3files"));
     // An older database: no voice, no playweek, one entry of the user's.
@@ -78,6 +78,8 @@ TEST_F(InstallerTest, OverAnInstallationKeepsAndUpgradesTheDatabaseAndKeepsTheMu
     scalar(folder + "/draft.dat", "insert into sch_det (id, name, scheduling) "
                                   "values (7, '第一节上课', '夏季作息时间')");
     ASSERT_TRUE(write(folder + "/mp3files/上课.mp3", "ring"));
+    const QByteArray gbkSettings("[System]\r\nWeather=\xc7\xe7\xcc\xec\r\n"); // 晴天 in GBK
+    ASSERT_TRUE(write(folder + "/setinfo.ini", gbkSettings));
     for (const auto& f : Later)
         ASSERT_TRUE(write(QDir(folder).filePath(QString::fromUtf8(f[1])), "old"));
     ASSERT_TRUE(shortcuts::save(path("desktop"), "old", false));
@@ -88,6 +90,7 @@ TEST_F(InstallerTest, OverAnInstallationKeepsAndUpgradesTheDatabaseAndKeepsTheMu
               QStringLiteral("第一节上课100"));
     EXPECT_EQ(scalar(folder + "/draft.dat", "select count(*) from playweek"), 0);
     EXPECT_EQ(read(folder + "/mp3files/上课.mp3"), "ring");
+    EXPECT_EQ(read(folder + "/setinfo.ini"), gbkSettings);
     expectCarried(folder);
     EXPECT_TRUE(QString::fromUtf8(read(path("desktop/Belvora.desktop"))).startsWith("[Desktop"));
 }
@@ -124,6 +127,10 @@ struct Switches {
     bool startMenu;
     bool run;
 };
+
+void PrintTo(const Switches& s, std::ostream* os) {
+    *os << s.name;
+}
 
 class InstallerSwitches : public InstallerTest, public ::testing::WithParamInterface<Switches> {};
 
@@ -204,10 +211,14 @@ TEST_F(InstallerTest, FolderWithoutWritePermissionStops) {
 // once the cause is gone the installation runs again to its end.
 struct Blocker {
     const char* name;
-    const char* blocked;   // the file that cannot be written
-    int firstNotWritten;   // its index in Later
-    const char* platform;  // the start of the system's message
+    const char* blocked;  // the file that cannot be written
+    int firstNotWritten;  // its index in Later
+    const char* platform; // the start of the system's message
 };
+
+void PrintTo(const Blocker& b, std::ostream* os) {
+    *os << b.name;
+}
 
 class UnwritableFile : public InstallerTest, public ::testing::WithParamInterface<Blocker> {
   protected:

@@ -12,7 +12,9 @@ namespace jetfiles {
 inline QString fixture(const char* name) {
     return QDir(QStringLiteral(BELVORA_FIXTURES_DIR)).filePath(QLatin1String(name));
 }
-inline bool haveFixtures() { return QFile::exists(fixture("legacy-old.dat")); }
+inline bool haveFixtures() {
+    return QFile::exists(fixture("legacy-old.dat"));
+}
 
 inline QByteArray bytes(const QString& file) {
     QFile f(file);

@@ -1,8 +1,8 @@
 // Moving over from the Windows edition: its Jet 4.0 draft.dat read with
 // libmdb and converted with every row and every Chinese text, the original
 // kept beside it, and a file that cannot be read leaving the folder alone.
-#include "JetFiles.h"
 #include "JetImport.h"
+#include "JetFiles.h"
 #include "SetupFixture.h"
 
 #include "data/TDM.h"
@@ -47,10 +47,23 @@ QString entry(int id, const char* name, const char* path, const char* start, con
     QStringList d;
     for (const char* c = days; *c; ++c)
         d << (*c == '1' ? "-1" : "0");
-    return QStringList{QString::number(id), "0", QString::fromUtf8(name), "NULL",
-                       QString::fromUtf8(path), start, end, d.join('|'), "0", "-1",
-                       loop ? "-1" : "0", QString::fromUtf8(model), "0", "0", "NULL",
-                       QString::fromUtf8(timetable), weather ? QString::fromUtf8(weather) : "NULL",
+    return QStringList{QString::number(id),
+                       "0",
+                       QString::fromUtf8(name),
+                       "NULL",
+                       QString::fromUtf8(path),
+                       start,
+                       end,
+                       d.join('|'),
+                       "0",
+                       "-1",
+                       loop ? "-1" : "0",
+                       QString::fromUtf8(model),
+                       "0",
+                       "0",
+                       "NULL",
+                       QString::fromUtf8(timetable),
+                       weather ? QString::fromUtf8(weather) : "NULL",
                        QString::number(voice)}
         .join('|');
 }
@@ -62,8 +75,8 @@ QStringList entries(bool withVoice) {
     const char* summer = "夏季作息时间";
     const char* winter = "冬季作息时间";
     return {
-        entry(1, "预备铃", R"(C:\Program Files\Belvora\mp3files\预备铃.mp3)", "07:55:00", "07:55:30",
-              "1111100", false, "单曲播放", summer, "全天侯", v(100)),
+        entry(1, "预备铃", R"(C:\Program Files\Belvora\mp3files\预备铃.mp3)", "07:55:00",
+              "07:55:30", "1111100", false, "单曲播放", summer, "全天侯", v(100)),
         entry(2, "第一节上课", R"(C:\Program Files\Belvora\mp3files\上课.wav)", "08:00:00",
               "08:00:40", "1111100", false, "单曲播放", summer, "全天侯", v(90)),
         entry(3, "第一节下课", R"(C:\Program Files\Belvora\mp3files\下课.mp3)", "08:45:00",
@@ -101,8 +114,8 @@ class JetImportTest : public SetupFixture {
         const QString folder = folderWith(database);
         EXPECT_FALSE(installer->install(folder));
         ASSERT_EQ(prompts.log.size(), 1);
-        EXPECT_TRUE(prompts.log[0].startsWith(
-            "warn:现有的 draft.dat 无法作为 Windows 版的数据库导入:"))
+        EXPECT_TRUE(
+            prompts.log[0].startsWith("warn:现有的 draft.dat 无法作为 Windows 版的数据库导入:"))
             << prompts.log[0].toStdString();
         EXPECT_TRUE(prompts.log[0].endsWith("。安装文件夹没有改动。"));
         EXPECT_TRUE(prompts.log[0].contains(QString::fromUtf8(reason)))
@@ -120,6 +133,10 @@ struct Fixture {
     bool current;
 };
 
+void PrintTo(const Fixture& f, std::ostream* os) {
+    *os << f.file;
+}
+
 class BothFixtures : public JetImportTest, public ::testing::WithParamInterface<Fixture> {};
 
 TEST_P(BothFixtures, EveryRowComesOverAndTheOriginalStaysBeside) {
@@ -127,17 +144,18 @@ TEST_P(BothFixtures, EveryRowComesOverAndTheOriginalStaysBeside) {
     const QByteArray original = bytes(fixture(GetParam().file));
     const QString folder = folderWith(original);
     QStringList seen; // what the window is shown, and when
-    QObject::connect(installer.get(), &Installer::importedFromWindows, installer.get(),
-            [&](const ImportSummary& s) { seen << s.text() << QString::number(launches.size()); });
+    QObject::connect(
+        installer.get(), &Installer::importedFromWindows, installer.get(),
+        [&](const ImportSummary& s) { seen << s.text() << QString::number(launches.size()); });
     ASSERT_TRUE(installer->install(folder)) << prompts.log.join('\n').toStdString();
 
     const QString db = folder + "/draft.dat";
-    EXPECT_EQ(dump(db, "scheduling"), (QStringList{"1|夏季作息时间", "2|冬季作息时间",
-                                                   "3|考试时间表"}));
+    EXPECT_EQ(dump(db, "scheduling"),
+              (QStringList{"1|夏季作息时间", "2|冬季作息时间", "3|考试时间表"}));
     EXPECT_EQ(dump(db, "sch_det"), entries(GetParam().current));
-    EXPECT_EQ(dump(db, "holiday"), (QStringList{"1|2026-10-01|0|-1|国庆节",
-                                                "2|2026-10-02|0|-1|国庆节",
-                                                "3|2026-05-01|0|0|劳动节 照常"}));
+    EXPECT_EQ(dump(db, "holiday"),
+              (QStringList{"1|2026-10-01|0|-1|国庆节", "2|2026-10-02|0|-1|国庆节",
+                           "3|2026-05-01|0|0|劳动节 照常"}));
     const QStringList overrides = {"1|2026-09-27|Monday", "2|2026-10-11|Friday"};
     EXPECT_EQ(dump(db, "playweek"), GetParam().current ? overrides : QStringList());
     EXPECT_EQ(dump(db, "filelist"), (QStringList{R"(1|运动员进行曲.mp3|D:\音乐\运动员进行曲.mp3)",

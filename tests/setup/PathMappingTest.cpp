@@ -17,13 +17,16 @@ struct Mapping {
     const char* expected; // nullptr: not under the prefix
 };
 
+void PrintTo(const Mapping& m, std::ostream* os) {
+    *os << m.value;
+}
+
 class MappedPath : public ::testing::TestWithParam<Mapping> {};
 
 TEST_P(MappedPath, ReplacesThePrefixAndTurnsTheSlashes) {
     const Mapping m = GetParam();
-    const std::optional<QString> got = mappedPath(QString::fromUtf8(m.value),
-                                                  QString::fromUtf8(m.prefix),
-                                                  QString::fromUtf8(m.folder));
+    const std::optional<QString> got = mappedPath(
+        QString::fromUtf8(m.value), QString::fromUtf8(m.prefix), QString::fromUtf8(m.folder));
     if (m.expected)
         EXPECT_EQ(got.value_or("(none)"), QString::fromUtf8(m.expected));
     else
@@ -36,12 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         Mapping{R"(D:\音乐\运动员进行曲.mp3)", R"(D:\音乐\)", "/home/a/音乐",
                 "/home/a/音乐/运动员进行曲.mp3"},
         // Without the trailing separator, with slashes, in another case.
-        Mapping{R"(D:\音乐\室内操\1.mp3)", "d:/音乐", "/home/a/音乐/",
-                "/home/a/音乐/室内操/1.mp3"},
+        Mapping{R"(D:\音乐\室内操\1.mp3)", "d:/音乐", "/home/a/音乐/", "/home/a/音乐/室内操/1.mp3"},
         // The kind markers stay in front; the folder itself maps too.
         Mapping{R"(目录D:\音乐\室内操)", R"(D:\音乐\)", "/m", "目录/m/室内操"},
         Mapping{R"(目录D:\音乐)", R"(D:\音乐)", "/m", "目录/m"},
-        Mapping{R"(文件D:\通知\安全教育.txt)", R"(D:\)", "/srv/bell", "文件/srv/bell/通知/安全教育.txt"},
+        Mapping{R"(文件D:\通知\安全教育.txt)", R"(D:\)", "/srv/bell",
+                "文件/srv/bell/通知/安全教育.txt"},
         Mapping{R"(C:\铃声\早自修 铃.mp3)", R"(C:\铃声)", "/tmp/x y", "/tmp/x y/早自修 铃.mp3"},
         // Whole folder names only; other kinds and other drives stay.
         Mapping{R"(D:\音乐2\a.mp3)", R"(D:\音乐)", "/m", nullptr},
@@ -58,7 +61,8 @@ class PlannedMapping : public ::testing::Test {
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         sql(R"(insert into sch_det (id, filepath) values (1, 'D:\音乐\a.mp3'),
                (2, '目录D:\音乐\室内操'), (3, '播放音乐列表音乐'), (4, 'C:\铃声\b.mp3'),
-               (5, 'D:\音乐\)" + QString(140, QChar(u'长')) + R"(.mp3'))");
+               (5, 'D:\音乐\)" +
+            QString(140, QChar(u'长')) + R"(.mp3'))");
         sql(R"(insert into filelist (id, filename, filepath) values (1, 'a.mp3', 'd:\音乐\a.mp3'),
                (2, 'c.wav', '/home/a/c.wav'))");
     }
@@ -87,10 +91,10 @@ TEST_F(PlannedMapping, ShowsEveryChangeFirstThenWritesThoseThatFit) {
     for (const PathChange& c : plan)
         seen << QStringLiteral("%1 %2 %3 %4").arg(c.table).arg(c.id).arg(c.after).arg(c.fits);
     const QString longName = QString(140, QChar(u'长'));
-    EXPECT_EQ(seen, (QStringList{"sch_det 1 /home/a/音乐/a.mp3 1",
-                                 "sch_det 2 目录/home/a/音乐/室内操 1",
-                                 "sch_det 5 /home/a/音乐/" + longName + ".mp3 0",
-                                 "filelist 1 /home/a/音乐/a.mp3 1"}));
+    EXPECT_EQ(seen,
+              (QStringList{"sch_det 1 /home/a/音乐/a.mp3 1", "sch_det 2 目录/home/a/音乐/室内操 1",
+                           "sch_det 5 /home/a/音乐/" + longName + ".mp3 0",
+                           "filelist 1 /home/a/音乐/a.mp3 1"}));
     // Planning writes nothing.
     EXPECT_EQ(sql("select filepath from sch_det where id = 1"), QStringList{R"(D:\音乐\a.mp3)"});
 

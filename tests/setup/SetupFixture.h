@@ -18,7 +18,9 @@ class SetupFixture : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("payload")));
-        QByteArray program("\x7f" "ELF\r\n", 6);
+        QByteArray program("\x7f"
+                           "ELF\r\n",
+                           6);
         for (int i = 0; i < 512; ++i)
             program += char(i % 256);
         carry("belvora", program);

@@ -1,9 +1,9 @@
 // belsetup's window: its look, its controls bound to the installer, the
 // leave question, and the import shown before the program starts.
+#include "TForm1.h"
 #include "JetFiles.h"
 #include "SetupFixture.h"
 #include "TFmappath.h"
-#include "TForm1.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -149,8 +149,8 @@ TEST_F(TForm1Test, ImportIsShownAndTheMappingOfferedBeforeTheStart) {
     if (!jetfiles::haveFixtures())
         GTEST_SKIP() << "no Jet fixtures in " BELVORA_FIXTURES_DIR;
     ASSERT_TRUE(QDir().mkpath(path("Belmusic")));
-    ASSERT_TRUE(write(path("Belmusic/draft.dat"),
-                      jetfiles::bytes(jetfiles::fixture("legacy-old.dat"))));
+    ASSERT_TRUE(
+        write(path("Belmusic/draft.dat"), jetfiles::bytes(jetfiles::fixture("legacy-old.dat"))));
     control<QLineEdit>("edtpath")->setText(path("Belmusic"));
     control<QPushButton>("btnnext")->click();
     ASSERT_EQ(prompts.log.size(), 2) << prompts.log.join('\n').toStdString();

@@ -41,7 +41,9 @@ class Upgrade : public ::testing::Test {
         return out;
     }
     QStringList voices() { return sql("select voice from sch_det order by id"); }
-    QString playweekSchema() { return sql("select sql from sqlite_master where name='playweek'").value(0); }
+    QString playweekSchema() {
+        return sql("select sql from sqlite_master where name='playweek'").value(0);
+    }
     QByteArray bytes() {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -111,7 +113,8 @@ TEST_F(Upgrade, WithoutEntriesTableTheErrorIsReported) {
 // Nothing is written into a file that is not a database, not even into an
 // empty one, which SQLite would take for an empty database.
 TEST_F(Upgrade, FileThatIsNoDatabaseIsLeftSilently) {
-    for (const QByteArray& content : {QByteArray("[scheduling]\r\n夏季作息时间\r\n"), QByteArray()}) {
+    for (const QByteArray& content :
+         {QByteArray("[scheduling]\r\n夏季作息时间\r\n"), QByteArray()}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(content);
