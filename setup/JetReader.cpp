@@ -106,7 +106,6 @@ bool readTable(MdbCatalogEntry* entry, Table* out, QString* why) {
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
         const Kind kind = kindOf(col->col_type);
         out->columns << Column{QString::fromUtf8(col->name), kind,
-                               col->col_type == MDB_TEXT ? col->col_size / 2 : 0,
                                kind == Kind::Other ? typeName(col->col_type) : QString()};
         mdb_bind_column(table.get(), int(i) + 1, buffers[i].data(), &lengths[i]);
     }

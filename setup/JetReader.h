@@ -22,7 +22,6 @@ enum class Kind {
 struct Column {
     QString name;
     Kind kind = Kind::Other;
-    int width = 0;    // characters of a Text column, otherwise 0
     QString typeName; // the Jet type, for messages
 };
 

@@ -191,6 +191,46 @@ INSTANTIATE_TEST_SUITE_P(Files, BothFixtures,
                              return std::string(info.param.current ? "current" : "old");
                          });
 
+// Made here rather than read: what libmdb gives for columns Belvora cannot
+// carry (OLE, binary) and for rows the schema refuses.
+jet::Database made(const QString& name) {
+    using jet::Kind;
+    jet::Table scheduling{"scheduling",
+                          {{"id", Kind::Integer, {}}, {"scheduling", Kind::Text, {}}},
+                          {{1, "夏季作息时间"}}};
+    jet::Table entries{"SCH_DET",
+                       {{"id", Kind::Integer, {}},
+                        {"Name", Kind::Text, {}},
+                        {"picture", Kind::Other, "OLE"},
+                        {"Monday", Kind::Boolean, {}}},
+                       {{5, name, QVariant(), -1}}};
+    jet::Table photos{"photos", {{"image", Kind::Other, "Binary"}}, {{QVariant()}}};
+    return {{scheduling, entries, photos}};
+}
+
+TEST_F(JetImportTest, WhatCannotBeCarriedIsSkippedAndSaidSo) {
+    ImportSummary summary;
+    QString why;
+    ASSERT_TRUE(convertJet(made("预备铃"), carried("draft_dat"), path("new.dat"), &summary, &why))
+        << why.toStdString();
+    EXPECT_EQ(summary.text(), "已从 Windows 版的数据库导入:作息时间表 1 个,铃声 1 条,"
+                              "节假日 0 个,音乐 0 首。\n"
+                              "列 SCH_DET.picture (OLE) 无法转换,已略过。\n"
+                              "列 photos.image (Binary) 无法转换,已略过。");
+    EXPECT_EQ(dump(path("new.dat"), "sch_det"),
+              QStringList{"5|NULL|预备铃|NULL|NULL|NULL|NULL|-1|0|0|0|0|0|0|0|0|0|NULL|NULL|NULL|"
+                          "NULL|NULL|NULL|100"});
+    EXPECT_EQ(dump(path("new.dat"), "scheduling"), QStringList{"1|夏季作息时间"});
+}
+
+TEST_F(JetImportTest, ARowTheSchemaRefusesLeavesNoFile) {
+    QString why;
+    EXPECT_FALSE(convertJet(made(QString(51, QChar(u'铃'))), carried("draft_dat"), path("new.dat"),
+                            nullptr, &why));
+    EXPECT_TRUE(why.startsWith("表 SCH_DET 的一行无法写入:")) << why.toStdString();
+    EXPECT_FALSE(QFile::exists(path("new.dat")));
+}
+
 TEST_F(JetImportTest, TruncatedFileIsRefusedAtAnyLength) {
     NEED_FIXTURES();
     const QByteArray whole = bytes(fixture("legacy-current.dat"));
