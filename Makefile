@@ -3,12 +3,13 @@
 #   make check  the same set-up, then every test headless
 #   make check-asan  every test again, built with AddressSanitizer and UBSan
 #   make fuzz        each libFuzzer target for FUZZ_SECONDS (see fuzz/README.md)
+#   make package  a Debian package that installs the installer belsetup
 BUILD_DIR   ?= build
 PROGRAM_DIR ?= $(CURDIR)/program
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run check build bootstrap configure install-program bench clean check-asan fuzz fuzz-build
+.PHONY: run check build bootstrap configure install-program bench clean check-asan fuzz fuzz-build package
 
 bootstrap:
 	bash tools/bootstrap
@@ -77,6 +78,9 @@ fuzz: fuzz-build
 	  fi; \
 	done; \
 	echo "fuzz: $$passed passed, $$failed failed"; [ $$failed -eq 0 ]
+# A Debian package with belsetup, in $(BUILD_DIR): belvora_<version>_<arch>.deb
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 bench: bootstrap
 	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELVORA_BENCH=ON -DBELVORA_TESTS=OFF
