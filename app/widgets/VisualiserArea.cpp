@@ -93,7 +93,7 @@ void VisualiserArea::createVisualisers(Player& player) {
 
 void VisualiserArea::buildMenus() {
     m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("PopupMenu2"));
+    m_popup->setObjectName(QStringLiteral("PaintFrameMenu"));
     QMenu* shapes = m_popup->addMenu(QStringLiteral("形状"));
     auto* shapeGroup = new QActionGroup(shapes);
     N8 = radioItem(shapes, shapeGroup, "N8", "圆形");
@@ -125,7 +125,7 @@ void VisualiserArea::buildMenus() {
             [this](const QPoint& at) { m_popup->popup(PaintFrame1->mapToGlobal(at)); });
 
     m_showMenu = new QMenu(this);
-    m_showMenu->setObjectName(QStringLiteral("PopupMenu3"));
+    m_showMenu->setObjectName(QStringLiteral("PaintBoxMenu"));
     QAction* show = m_showMenu->addAction(QStringLiteral("显示动画"));
     show->setObjectName(QStringLiteral("N20"));
     connect(show, &QAction::triggered, this, &VisualiserArea::N20Click);
