@@ -60,6 +60,7 @@ void Player::freeaudio() {
         m_engine.streamFree(m_channel);
     m_channel = 0;
     m_engine.free();
+    Q_EMIT channelStateChanged();
 }
 
 void Player::bassplay(const QString& path, int volume) {
@@ -98,6 +99,7 @@ void Player::start(const QString& path, int volume, bool single) {
         setTimer5Active(false);
     setStatus(3, QString());
     setStatus(2, path);
+    Q_EMIT channelStateChanged();
 }
 
 void Player::releasestream() {
@@ -113,6 +115,7 @@ void Player::releasestream() {
     setTimer5Active(false);
     m_singleloop = false;
     setCycleTimerActive(false);
+    Q_EMIT channelStateChanged();
 }
 
 void Player::mp3_stopClick() {
@@ -130,6 +133,7 @@ void Player::mp3_pauseClick() {
     setPlayEnabled(true);
     setPauseEnabled(false);
     setStopEnabled(false);
+    Q_EMIT channelStateChanged();
 }
 
 void Player::mp3_playerClick() {
@@ -142,6 +146,7 @@ void Player::mp3_playerClick() {
     m_manualplay = true;
     setmanualplay();
     m_paused = false;
+    Q_EMIT channelStateChanged();
 }
 
 void Player::setmanualplay() {
@@ -199,6 +204,12 @@ void Player::retrystart() {
         return;
     m_lastStart = StartOutcome::Started;
     m_engine.channelPlay(m_channel, true);
+    Q_EMIT channelStateChanged();
+}
+
+void Player::setpaused(bool on) {
+    m_paused = on;
+    Q_EMIT channelStateChanged();
 }
 
 void Player::notPlayable(const QString& target) {

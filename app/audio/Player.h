@@ -87,7 +87,7 @@ class Player : public QObject {
     const QString& currentendtime() const { return m_currentendtime; }
     void setcurrentendtime(const QString& t) { m_currentendtime = t; }
     bool paused() const { return m_paused; }
-    void setpaused(bool on) { m_paused = on; }
+    void setpaused(bool on);
     bool radio() const { return m_radio; }
     void setradio(bool on) { m_radio = on; }
     bool textreading() const { return m_textreading.load(); }
@@ -143,6 +143,9 @@ class Player : public QObject {
     void readtextRequested(const QString& path, bool manual, int volume);
     void radioRequested(const QString& address, bool manual);
     void timedListRequested(int row, const PlayEntry& entry);
+    // The current channel was opened, played, paused or released: whether
+    // something sounds may have changed (the visualisers run only then).
+    void channelStateChanged();
 
   private:
     void start(const QString& path, int volume, bool single);

@@ -100,6 +100,9 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
         m_player.setVolumePosition(m_state.playVoice());
         bindPlayer();
     }
+    // The visualisers come with the sound, or not at all.
+    if (m_audioReady)
+        PaintBox1->createVisualisers(m_player);
     // The editors work on the data module's queries; without it (a window
     // made for a test of its own) their commands do nothing.
     if (TDM::DM())

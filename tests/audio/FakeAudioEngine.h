@@ -4,8 +4,10 @@
 
 #include <QMap>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 // An engine whose streams stand still until the test moves them: it knows the
 // files it can play (and their lengths) and keeps every stream's state.
@@ -106,8 +108,32 @@ class FakeAudioEngine final : public AudioEngine {
             s->volume = v;
         return s;
     }
-    int channelGetData(StreamHandle, void*, int) const override { return -1; }
-    bool channelGetFFT(StreamHandle, float*) const override { return false; }
+    // What every open stream has just played, as the test sets it: interleaved
+    // left/right samples (the most recent last) and the FFT magnitudes. Shorter
+    // buffers are padded with silence, older samples first.
+    std::vector<qint16> samples;
+    std::vector<float> fft;
+    mutable int dataFetches = 0;
+    mutable int fftFetches = 0;
+    int channelGetData(StreamHandle h, void* buffer, int length) const override {
+        if (!streams.count(h) || length <= 0 || length % kBytesPerFrame != 0)
+            return -1;
+        ++dataFetches;
+        auto* out = static_cast<qint16*>(buffer);
+        const size_t n = size_t(length) / sizeof(qint16);
+        const size_t have = std::min(n, samples.size());
+        std::fill(out, out + (n - have), qint16(0));
+        std::copy(samples.end() - qptrdiff(have), samples.end(), out + (n - have));
+        return length;
+    }
+    bool channelGetFFT(StreamHandle h, float* magnitudes) const override {
+        if (!streams.count(h))
+            return false;
+        ++fftFetches;
+        for (int i = 0; i < kFftBins; ++i)
+            magnitudes[i] = size_t(i) < fft.size() ? fft[size_t(i)] : 0.0f;
+        return true;
+    }
 
   private:
     QMap<QString, qint64> m_files;
