@@ -28,6 +28,11 @@ QStringList TimeSync::defaultServers() {
 
 QString TimeSync::idleText() { return QStringLiteral("网络时间同步需要有网络才可以。"); }
 
+void TimeSync::resetStatus() {
+    if (!m_worker)
+        setStatus(idleText());
+}
+
 void TimeSync::setServers(const QStringList& servers) {
     m_servers = servers;
     m_current = 0;

@@ -35,6 +35,9 @@ class TimeSync : public QObject {
     bool running() const { return m_worker != nullptr; }
     // The last text for Label5.
     const QString& status() const { return m_status; }
+    // Label5 as the dialog shows it on opening: the idle text, unless a run
+    // is going on (its progress stays).
+    void resetStatus();
 
     // Starts a run and returns at once; nothing happens while one runs.
     // On success the information box names the corrected local time with
