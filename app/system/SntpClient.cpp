@@ -41,7 +41,8 @@ qint64 SntpClient::nowUs() {
 
 quint64 SntpClient::toNtp(qint64 unixUs) {
     const qint64 secs = unixUs / Million + SecondsFrom1900To1970;
-    const quint64 frac = (quint64(unixUs % Million) << 32) / Million;
+    // Rounded up, so that the microseconds come back whole.
+    const quint64 frac = ((quint64(unixUs % Million) << 32) + Million - 1) / Million;
     return (quint64(secs) << 32) | (frac & 0xFFFFFFFFu);
 }
 

@@ -130,7 +130,15 @@ bool SpecialDayModel::deleterow(int row) {
         return false;
     if (!askyesno(QStringLiteral("真的要删除当前记录？")))
         return false;
-    if (!q->removeRow(row))
+    // An edit still pending is posted first (the query deletes nothing while
+    // one waits); posting reads the rows again, so the row is found anew.
+    const QVariant id = q->data(q->index(row, column("id")));
+    if (q->isDirty()) {
+        if (!q->submit())
+            return false;
+        row = q->locate(QStringLiteral("id"), id);
+    }
+    if (row < 0 || !q->removeRow(row))
         return false;
     // The query keeps a deleted row as a blank until it reads again.
     q->select();
