@@ -60,9 +60,9 @@ int SpecialDayModel::width(Kind kind, int position) {
     return position >= 0 && position < 3 ? OverrideColumns[position].width : 0;
 }
 
-bool SpecialDayModel::isDateColumn(int c) const {
-    return c >= 0 && c == column(m_kind == Holidays ? "date" : "pdate");
-}
+int SpecialDayModel::dateColumn() const { return column(m_kind == Holidays ? "date" : "pdate"); }
+
+bool SpecialDayModel::isDateColumn(int c) const { return c >= 0 && c == dateColumn(); }
 
 bool SpecialDayModel::isYesNoColumn(int c) const {
     return m_kind == Holidays && c >= 0 && c == column("mp3");

@@ -27,6 +27,8 @@ class SpecialDayModel : public QIdentityProxyModel {
     // grid hides the others.
     QList<int> shownColumns() const;
     static int width(Kind kind, int position);
+    // The date column (date or pdate).
+    int dateColumn() const;
 
     // "删除当前记录": asks, then deletes the row. False when nothing was deleted.
     bool deleterow(int row);

@@ -83,7 +83,11 @@ void Tfsetting::bindGrid(QTableView* grid, SpecialDayModel* model) {
         if (shown[position] < 0)
             continue;
         header->moveSection(header->visualIndex(shown[position]), position);
-        grid->setColumnWidth(shown[position], SpecialDayModel::width(model->kind(), position));
+        int width = SpecialDayModel::width(model->kind(), position);
+        // The widths were made for a smaller font: a date is never cut short.
+        if (shown[position] == model->dateColumn())
+            width = qMax(width, grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
+        grid->setColumnWidth(shown[position], width);
     }
 }
 

@@ -344,20 +344,24 @@ TEST_F(SettingsWindowTest, TheSpecialDayGridsShowChangeAndDeleteRowsAndTodayFoll
     auto* grid4 = control<QTableView>("Grid4");
     EXPECT_EQ(grid3->toolTip(), "点右键操作");
 
-    // Headers in the order shown, rows numbered in date order.
+    // Headers in the order shown with their widths (a date is never cut
+    // short), rows numbered in date order.
     auto shown = [](QTableView* g) {
         QStringList titles;
         const QHeaderView* h = g->horizontalHeader();
+        const int dateWidth = g->fontMetrics().horizontalAdvance("2026-12-14");
         for (int v = 0; v < h->count(); ++v) {
             const int logical = h->logicalIndex(v);
-            if (!h->isSectionHidden(logical))
-                titles << g->model()->headerData(logical, Qt::Horizontal).toString() + "@" +
-                              QString::number(h->sectionSize(logical));
+            if (h->isSectionHidden(logical))
+                continue;
+            const QString title = g->model()->headerData(logical, Qt::Horizontal).toString();
+            const int width = h->sectionSize(logical);
+            titles << title + "@" + (title == "日期" && width > dateWidth ? "date" : QString::number(width));
         }
         return titles;
     };
-    EXPECT_EQ(shown(grid3), (QStringList{"No@30", "日期@62", "备注@105", "不播音@42"}));
-    EXPECT_EQ(shown(grid4), (QStringList{"No@38", "日期@80", "播放星期音乐@108"}));
+    EXPECT_EQ(shown(grid3), (QStringList{"No@30", "日期@date", "备注@105", "不播音@42"}));
+    EXPECT_EQ(shown(grid4), (QStringList{"No@38", "日期@date", "播放星期音乐@108"}));
     SpecialDayModel* holidays = dialog->holidays();
     const int id = 0, date = dm.Q_holiday->fieldIndex("date"), remark = dm.Q_holiday->fieldIndex("remark"),
               mp3 = dm.Q_holiday->fieldIndex("mp3");
