@@ -9,7 +9,8 @@
 
 namespace {
 bool refused(const QString& file, const QString& reason) {
-    reporterror(QStringLiteral("Unable to write to %1: %2").arg(QDir::toNativeSeparators(file), reason));
+    reporterror(
+        QStringLiteral("Unable to write to %1: %2").arg(QDir::toNativeSeparators(file), reason));
     return false;
 }
 } // namespace
@@ -22,7 +23,9 @@ QString Autostart::entryPath() {
     return config + QStringLiteral("/autostart/belvora.desktop");
 }
 
-bool Autostart::exists() { return QFileInfo(entryPath()).isFile(); }
+bool Autostart::exists() {
+    return QFileInfo(entryPath()).isFile();
+}
 
 QString Autostart::execArgument(const QString& program) {
     // Inside double quotes, ", `, $ and \ take a backslash; % stands for a
@@ -42,11 +45,20 @@ QString Autostart::escapeValue(const QString& value) {
     QString out;
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        default: out += c;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        default:
+            out += c;
         }
     }
     // A leading blank would be taken for the space around "=".

@@ -12,15 +12,17 @@ constexpr int CallTimeoutMs = 1000;
 } // namespace
 
 Logind::Logind(QObject* parent) : QObject(parent) {
-    QDBusConnection::systemBus().connect(Service, Path, Manager, QStringLiteral("PrepareForShutdown"),
-                                         this, SLOT(PrepareForShutdown(bool)));
+    QDBusConnection::systemBus().connect(Service, Path, Manager,
+                                         QStringLiteral("PrepareForShutdown"), this,
+                                         SLOT(PrepareForShutdown(bool)));
 }
 
 bool Logind::PowerOff() {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Manager, QStringLiteral("PowerOff"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(Service, Path, Manager, QStringLiteral("PowerOff"));
     call << false; // not interactive
     return bus.call(call, QDBus::Block, CallTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }

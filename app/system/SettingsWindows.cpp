@@ -9,7 +9,8 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
-SettingsWindows::SettingsWindows(MainState& state, Scheduler& scheduler, Editors* editors, QWidget* window)
+SettingsWindows::SettingsWindows(MainState& state, Scheduler& scheduler, Editors* editors,
+                                 QWidget* window)
     : QObject(window), m_askPassword([] { return false; }),
       m_shutdown(std::make_unique<ShutdownClock>(state)), m_logind(std::make_unique<Logind>()) {
     m_setting = std::make_unique<Tfsetting>(*m_shutdown, window);
@@ -31,7 +32,9 @@ SettingsWindows::SettingsWindows(MainState& state, Scheduler& scheduler, Editors
 
 SettingsWindows::~SettingsWindows() = default;
 
-void SettingsWindows::setPasswordCheck(PasswordCheck check) { m_askPassword = std::move(check); }
+void SettingsWindows::setPasswordCheck(PasswordCheck check) {
+    m_askPassword = std::move(check);
+}
 
 void SettingsWindows::ToolButton7Click() {
     if (m_askPassword())

@@ -101,8 +101,9 @@ bool ShutdownClock::save(bool on, const QTime& time, bool warn, bool onceOnly,
         return false;
     }
     if (on && !onceOnly &&
-        !askyesno(QStringLiteral("您确定要每天 ") + t + QStringLiteral(" 以后关机吗? \n如果选择是，则每次在 ") +
-                  t + QStringLiteral(" 后运行本软件就会自动关机!")))
+        !askyesno(QStringLiteral("您确定要每天 ") + t +
+                  QStringLiteral(" 以后关机吗? \n如果选择是，则每次在 ") + t +
+                  QStringLiteral(" 后运行本软件就会自动关机!")))
         return false;
     IniFile ini(IniFile::settingsPath());
     if (!on) {
@@ -117,10 +118,12 @@ bool ShutdownClock::save(bool on, const QTime& time, bool warn, bool onceOnly,
     m_onceOnly = onceOnly;
     m_badTimeReported = false;
     arm();
-    if (!ini.writeValues(System, {{QStringLiteral("alltimes"), onceOnly ? QStringLiteral("0") : QStringLiteral("1")},
-                                  {QStringLiteral("autoshut"), QStringLiteral("1")},
-                                  {QStringLiteral("shuttime"), t},
-                                  {QStringLiteral("beforetime"), warn ? QStringLiteral("1") : QStringLiteral("0")}}))
+    if (!ini.writeValues(
+            System,
+            {{QStringLiteral("alltimes"), onceOnly ? QStringLiteral("0") : QStringLiteral("1")},
+             {QStringLiteral("autoshut"), QStringLiteral("1")},
+             {QStringLiteral("shuttime"), t},
+             {QStringLiteral("beforetime"), warn ? QStringLiteral("1") : QStringLiteral("0")}}))
         return false;
     showinfo(QStringLiteral("保存成功!"));
     return true;

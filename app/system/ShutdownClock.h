@@ -36,7 +36,8 @@ class ShutdownClock : public QObject {
 
     // The save of the "定时关机" tab: the password, then the checks, then
     // the state of this run and the settings. False when anything stopped it.
-    bool save(bool on, const QTime& time, bool warn, bool onceOnly, const PasswordCheck& askPassword);
+    bool save(bool on, const QTime& time, bool warn, bool onceOnly,
+              const PasswordCheck& askPassword);
 
     // The desktop session or the machine is ending: the program ends in
     // order and asks for the power-off (which may be refused).

@@ -109,7 +109,8 @@ SntpClient::Result SntpClient::query(const QString& host, const std::atomic_bool
 
     // Low bits below a microsecond are random, so that no one who cannot
     // see the request can answer it, and no two requests look alike.
-    const quint64 sent = (toNtp(nowUs()) & ~quint64(0xFFF)) | (QRandomGenerator::global()->generate() & 0xFFF);
+    const quint64 sent =
+        (toNtp(nowUs()) & ~quint64(0xFFF)) | (QRandomGenerator::global()->generate() & 0xFFF);
     const qint64 t1 = toUnixUs(sent);
     if (socket.writeDatagram(request(sent), server, m_port) != HeaderSize)
         return {Failure::Socket};
@@ -143,17 +144,28 @@ SntpClient::Result SntpClient::query(const QString& host, const std::atomic_bool
 
 const char* SntpClient::name(Failure f) {
     switch (f) {
-    case Failure::None: return "none";
-    case Failure::Lookup: return "lookup";
-    case Failure::Socket: return "socket";
-    case Failure::Timeout: return "timeout";
-    case Failure::Cancelled: return "cancelled";
-    case Failure::Short: return "short";
-    case Failure::Long: return "long";
-    case Failure::Mode: return "mode";
-    case Failure::Unsynchronised: return "unsynchronised";
-    case Failure::Stratum: return "stratum";
-    case Failure::ZeroTransmit: return "zero transmit";
+    case Failure::None:
+        return "none";
+    case Failure::Lookup:
+        return "lookup";
+    case Failure::Socket:
+        return "socket";
+    case Failure::Timeout:
+        return "timeout";
+    case Failure::Cancelled:
+        return "cancelled";
+    case Failure::Short:
+        return "short";
+    case Failure::Long:
+        return "long";
+    case Failure::Mode:
+        return "mode";
+    case Failure::Unsynchronised:
+        return "unsynchronised";
+    case Failure::Stratum:
+        return "stratum";
+    case Failure::ZeroTransmit:
+        return "zero transmit";
     }
     return "?";
 }

@@ -12,16 +12,16 @@ class SntpClient {
   public:
     enum class Failure {
         None,
-        Lookup,       // the host name could not be resolved
-        Socket,       // the request could not be sent
-        Timeout,      // no acceptable reply in time
-        Cancelled,    // asked to stop while waiting
-        Short,        // fewer than 48 bytes
-        Long,         // more than a header and an authenticator
-        Mode,         // not a server's reply (mode 4)
+        Lookup,         // the host name could not be resolved
+        Socket,         // the request could not be sent
+        Timeout,        // no acceptable reply in time
+        Cancelled,      // asked to stop while waiting
+        Short,          // fewer than 48 bytes
+        Long,           // more than a header and an authenticator
+        Mode,           // not a server's reply (mode 4)
         Unsynchronised, // leap indicator 3: the server's clock is not set
-        Stratum,      // stratum 0 (kiss-o'-death) or above 15
-        ZeroTransmit, // no transmit timestamp
+        Stratum,        // stratum 0 (kiss-o'-death) or above 15
+        ZeroTransmit,   // no transmit timestamp
     };
 
     struct Result {

@@ -12,11 +12,12 @@ struct Shown {
     const char* title;
     int width;
 };
-const Shown HolidayColumns[] = {{"id", "No", 30}, {"date", "日期", 62}, {"remark", "备注", 105}, {"mp3", "不播音", 42}};
-const Shown OverrideColumns[] = {{"id", "No", 38}, {"pdate", "日期", 80}, {"playweek", "播放星期音乐", 108}};
+const Shown HolidayColumns[] = {
+    {"id", "No", 30}, {"date", "日期", 62}, {"remark", "备注", 105}, {"mp3", "不播音", 42}};
+const Shown OverrideColumns[] = {
+    {"id", "No", 38}, {"pdate", "日期", 80}, {"playweek", "播放星期音乐", 108}};
 
-template <size_t N>
-const Shown* find(const Shown (&list)[N], const QString& field) {
+template <size_t N> const Shown* find(const Shown (&list)[N], const QString& field) {
     for (const Shown& s : list)
         if (field == QLatin1String(s.field))
             return &s;
@@ -29,7 +30,9 @@ SpecialDayModel::SpecialDayModel(Kind kind, TableQuery* query, QObject* parent)
     setSourceModel(query);
 }
 
-TableQuery* SpecialDayModel::query() const { return static_cast<TableQuery*>(sourceModel()); }
+TableQuery* SpecialDayModel::query() const {
+    return static_cast<TableQuery*>(sourceModel());
+}
 
 int SpecialDayModel::column(const char* name) const {
     return query() ? query()->fieldIndex(QLatin1String(name)) : -1;
@@ -60,9 +63,13 @@ int SpecialDayModel::width(Kind kind, int position) {
     return position >= 0 && position < 3 ? OverrideColumns[position].width : 0;
 }
 
-int SpecialDayModel::dateColumn() const { return column(m_kind == Holidays ? "date" : "pdate"); }
+int SpecialDayModel::dateColumn() const {
+    return column(m_kind == Holidays ? "date" : "pdate");
+}
 
-bool SpecialDayModel::isDateColumn(int c) const { return c >= 0 && c == dateColumn(); }
+bool SpecialDayModel::isDateColumn(int c) const {
+    return c >= 0 && c == dateColumn();
+}
 
 bool SpecialDayModel::isYesNoColumn(int c) const {
     return m_kind == Holidays && c >= 0 && c == column("mp3");
@@ -92,9 +99,10 @@ bool SpecialDayModel::setData(const QModelIndex& index, const QVariant& value, i
     if (role != Qt::EditRole)
         return false;
     if (isDateColumn(index.column())) {
-        const QDate date = value.typeId() == QMetaType::QDate
-                               ? value.toDate()
-                               : QDate::fromString(value.toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
+        const QDate date =
+            value.typeId() == QMetaType::QDate
+                ? value.toDate()
+                : QDate::fromString(value.toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
         if (!date.isValid()) {
             // A row without a real date would never be found again.
             showwarn(QStringLiteral("日期不对，请按 yyyy-mm-dd 输入"));
@@ -106,7 +114,8 @@ bool SpecialDayModel::setData(const QModelIndex& index, const QVariant& value, i
 }
 
 Qt::ItemFlags SpecialDayModel::flags(const QModelIndex& index) const {
-    Qt::ItemFlags f = QIdentityProxyModel::flags(index) & ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    Qt::ItemFlags f =
+        QIdentityProxyModel::flags(index) & ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
     if (!m_editable || !index.isValid() || index.column() == column("id"))
         return f;
     if (m_kind == Overrides && !isDateColumn(index.column()))
@@ -120,7 +129,8 @@ QVariant SpecialDayModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !query())
         return QIdentityProxyModel::headerData(section, orientation, role);
     const QString field = query()->record().fieldName(section);
-    const Shown* s = m_kind == Holidays ? find(HolidayColumns, field) : find(OverrideColumns, field);
+    const Shown* s =
+        m_kind == Holidays ? find(HolidayColumns, field) : find(OverrideColumns, field);
     return s ? QString::fromUtf8(s->title) : field;
 }
 

@@ -59,10 +59,16 @@ Tfsetting::Tfsetting(ShutdownClock& shutdown, QWidget* parent)
         bindGrid(ui->Grid3, m_holidays);
         bindGrid(ui->Grid4, m_overrides);
     }
-    gridMenu(ui->Grid3, {QStringLiteral("增加不播音日期"), QStringLiteral("修改表格资料"), QStringLiteral("删除当前记录")},
-             {[this] { addHolidayClick(); }, [this] { editHolidaysClick(); }, [this] { deleteHolidayClick(); }});
-    gridMenu(ui->Grid4, {QStringLiteral("增加指定日期"), QStringLiteral("修改表格资料"), QStringLiteral("删除当前记录")},
-             {[this] { addPlayweekClick(); }, [this] { editPlayweekClick(); }, [this] { deletePlayweekClick(); }});
+    gridMenu(ui->Grid3,
+             {QStringLiteral("增加不播音日期"), QStringLiteral("修改表格资料"),
+              QStringLiteral("删除当前记录")},
+             {[this] { addHolidayClick(); }, [this] { editHolidaysClick(); },
+              [this] { deleteHolidayClick(); }});
+    gridMenu(ui->Grid4,
+             {QStringLiteral("增加指定日期"), QStringLiteral("修改表格资料"),
+              QStringLiteral("删除当前记录")},
+             {[this] { addPlayweekClick(); }, [this] { editPlayweekClick(); },
+              [this] { deletePlayweekClick(); }});
 }
 
 Tfsetting::~Tfsetting() = default;
@@ -86,7 +92,8 @@ void Tfsetting::bindGrid(QTableView* grid, SpecialDayModel* model) {
         int width = SpecialDayModel::width(model->kind(), position);
         // The widths were made for a smaller font: a date is never cut short.
         if (shown[position] == model->dateColumn())
-            width = qMax(width, grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
+            width = qMax(width,
+                         grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
         grid->setColumnWidth(shown[position], width);
     }
 }
@@ -149,13 +156,17 @@ void Tfsetting::SB_save1Click() {
                                 m_program, m_askPassword);
 }
 
-void Tfsetting::SpeedButton2Click() { SystemSettings::saveVolume(ui->TrackBar4->value()); }
+void Tfsetting::SpeedButton2Click() {
+    SystemSettings::saveVolume(ui->TrackBar4->value());
+}
 
 void Tfsetting::TrackBar4Change(int position) {
     ui->Label3->setText(QString::number(position) + QStringLiteral("/100"));
 }
 
-void Tfsetting::btn_sntpClick() { m_sync->Tmr_SyncTimeTimer(); }
+void Tfsetting::btn_sntpClick() {
+    m_sync->Tmr_SyncTimeTimer();
+}
 
 void Tfsetting::addHolidayClick() {
     if (m_addholiday)

@@ -67,7 +67,8 @@ class Tfsetting : public QDialog {
 
   private:
     void bindGrid(QTableView* grid, SpecialDayModel* model);
-    void gridMenu(QTableView* grid, const QStringList& items, const QList<std::function<void()>>& actions);
+    void gridMenu(QTableView* grid, const QStringList& items,
+                  const QList<std::function<void()>>& actions);
 
     std::unique_ptr<Ui::Tfsetting> ui;
     ShutdownClock& m_shutdown;

@@ -26,7 +26,9 @@ QStringList TimeSync::defaultServers() {
     return list;
 }
 
-QString TimeSync::idleText() { return QStringLiteral("网络时间同步需要有网络才可以。"); }
+QString TimeSync::idleText() {
+    return QStringLiteral("网络时间同步需要有网络才可以。");
+}
 
 void TimeSync::resetStatus() {
     if (!m_worker)

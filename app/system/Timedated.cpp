@@ -24,7 +24,8 @@ Timedated::Outcome Timedated::SetTime(qint64 usecUtc, int timeoutMs) {
     const QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return Outcome::Refused;
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Service, QStringLiteral("SetTime"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(Service, Path, Service, QStringLiteral("SetTime"));
     call << usecUtc << false << false; // absolute time, not interactive
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)

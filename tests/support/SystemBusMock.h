@@ -30,7 +30,8 @@ class PrivateSystemBus : public ::testing::Environment {
                 address += m_bus.readAll();
         // Never fall back to the machine's bus, whatever happened above.
         address = address.trimmed();
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.isEmpty() ? QByteArray("unix:path=/nonexistent/bus") : address);
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS",
+                address.isEmpty() ? QByteArray("unix:path=/nonexistent/bus") : address);
     }
     void TearDown() override {
         m_bus.kill();
@@ -74,7 +75,8 @@ class MockService {
         ASSERT_TRUE(m_process.waitForStarted(5000));
         ASSERT_TRUE(QTest::qWaitFor(
             [this] { return registered() || m_process.state() == QProcess::NotRunning; }, 15000));
-        ASSERT_TRUE(registered()) << "dbusmock's " << m_template.toStdString() << " did not come up";
+        ASSERT_TRUE(registered()) << "dbusmock's " << m_template.toStdString()
+                                  << " did not come up";
     }
 
     void stop() {
@@ -106,7 +108,8 @@ class MockService {
                 continue;
             const QString rest = line.mid(at + marker.size());
             // A refusal is logged as a line of its own after the call.
-            if ((rest.isEmpty() || rest.at(0) == u' ') && !rest.startsWith(QLatin1String(" raised:")))
+            if ((rest.isEmpty() || rest.at(0) == u' ') &&
+                !rest.startsWith(QLatin1String(" raised:")))
                 out << rest.trimmed();
         }
         return out;
@@ -115,8 +118,8 @@ class MockService {
     // A call of dbusmock's own interface on the service's object, e.g.
     // AddMethod to make a method refuse, or EmitSignal.
     QDBusMessage mock(const QString& method, const QVariantList& args) const {
-        QDBusMessage call = QDBusMessage::createMethodCall(m_service, m_path,
-                                                           QStringLiteral("org.freedesktop.DBus.Mock"), method);
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            m_service, m_path, QStringLiteral("org.freedesktop.DBus.Mock"), method);
         call.setArguments(args);
         return QDBusConnection::systemBus().call(call, QDBus::Block, 5000);
     }
@@ -126,7 +129,8 @@ class MockService {
                 const QString& error) const {
         const QString code =
             QStringLiteral("raise dbus.exceptions.DBusException('refused', name='%1')").arg(error);
-        const QDBusMessage reply = mock(QStringLiteral("AddMethod"), {interface, method, signature, QString(), code});
+        const QDBusMessage reply =
+            mock(QStringLiteral("AddMethod"), {interface, method, signature, QString(), code});
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     }
 

@@ -1,7 +1,7 @@
+#include "system/Autostart.h"
 #include "base/IniFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
-#include "system/Autostart.h"
 #include "system/SystemSettings.h"
 
 #include <QDir>
@@ -12,7 +12,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -32,7 +34,8 @@ class AutostartTest : public ::testing::Test {
     QString entry() const { return config() + "/autostart/belvora.desktop"; }
     QString read(const QString& file) const {
         QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<none>");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll())
+                                           : QStringLiteral("<none>");
     }
     void writeSettings(const QByteArray& ini) {
         QFile f(folder.file("setinfo.ini"));
@@ -53,10 +56,12 @@ TEST_F(AutostartTest, TheEntryStartsTheProgramByItsPathQuotedAsTheFormatRequires
         QString path;
     } cases[] = {
         {"/opt/belvora/belvora", R"(Exec="/opt/belvora/belvora")", "Path=/opt/belvora"},
-        {"/home/王 老师/打铃/belvora", R"(Exec="/home/王 老师/打铃/belvora")", "Path=/home/王 老师/打铃"},
+        {"/home/王 老师/打铃/belvora", R"(Exec="/home/王 老师/打铃/belvora")",
+         "Path=/home/王 老师/打铃"},
         // ", `, $ and \ take a backslash inside the quotes, % is doubled, and
         // then every backslash is doubled for the string value.
-        {R"(/srv/a"b`c$d\e%f/belvora)", R"(Exec="/srv/a\\"b\\`c\\$d\\\\e%%f/belvora")", R"(Path=/srv/a"b`c$d\\e%f)"},
+        {R"(/srv/a"b`c$d\e%f/belvora)", R"(Exec="/srv/a\\"b\\`c\\$d\\\\e%%f/belvora")",
+         R"(Path=/srv/a"b`c$d\\e%f)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program.toStdString());
@@ -81,7 +86,8 @@ TEST_F(AutostartTest, GLibStartsTheProgramTheEntryNames) {
     const QString program = dir + "/belvora";
     QFile script(program);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\npwd > \"$BELVORA_OUT\"\nprintf '%s\\n' \"$0\" \"$#\" >> \"$BELVORA_OUT\"\n");
+    script.write(
+        "#!/bin/sh\npwd > \"$BELVORA_OUT\"\nprintf '%s\\n' \"$0\" \"$#\" >> \"$BELVORA_OUT\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(Autostart::set(true, program));
@@ -94,8 +100,10 @@ TEST_F(AutostartTest, GLibStartsTheProgramTheEntryNames) {
     launch.start(gio, {"launch", entry()});
     ASSERT_TRUE(launch.waitForFinished(10000));
     ASSERT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read(out).count('\n') == 3; }, 5000)) << read(out).toStdString();
-    EXPECT_EQ(read(out), dir + "\n" + program + "\n0\n") << "the program, no arguments, in its folder";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read(out).count('\n') == 3; }, 5000))
+        << read(out).toStdString();
+    EXPECT_EQ(read(out), dir + "\n" + program + "\n0\n")
+        << "the program, no arguments, in its folder";
 }
 
 TEST_F(AutostartTest, TickedWritesTheEntryUntickedRemovesIt) {
@@ -107,7 +115,8 @@ TEST_F(AutostartTest, TickedWritesTheEntryUntickedRemovesIt) {
     EXPECT_EQ(read(entry()).toUtf8(), Autostart::entryFor(program));
     ASSERT_TRUE(Autostart::set(true, "/usr/bin/belvora")); // replaced whole
     EXPECT_EQ(read(entry()).toUtf8(), Autostart::entryFor("/usr/bin/belvora"));
-    EXPECT_EQ(QDir(config() + "/autostart").entryList(QDir::Files | QDir::Hidden), QStringList("belvora.desktop"))
+    EXPECT_EQ(QDir(config() + "/autostart").entryList(QDir::Files | QDir::Hidden),
+              QStringList("belvora.desktop"))
         << "no temporary file left behind";
     EXPECT_TRUE(Autostart::set(false, program));
     EXPECT_FALSE(QFile::exists(entry()));
@@ -128,7 +137,8 @@ TEST_F(AutostartTest, AnAutostartFolderThatIsAFileIsReported) {
     blocker.close();
     EXPECT_FALSE(Autostart::set(true, "/opt/belvora/belvora"));
     ASSERT_EQ(prompts.log.size(), 1);
-    EXPECT_TRUE(prompts.log[0].startsWith("error:Error:Unable to write to ") && prompts.log[0].contains(entry()))
+    EXPECT_TRUE(prompts.log[0].startsWith("error:Error:Unable to write to ") &&
+                prompts.log[0].contains(entry()))
         << prompts.log[0].toStdString();
     EXPECT_TRUE(Autostart::set(false, "/opt/belvora/belvora")) << "there is no entry to remove";
     EXPECT_EQ(prompts.log.size(), 1);
@@ -160,13 +170,15 @@ TEST_F(SettingsSaveTest, TheAutorunSaveCarriesTheStartHiddenSettingAndSaysSavedB
             ASSERT_TRUE(QDir().mkpath(config()));
             QFile(config() + "/autostart").open(QIODevice::WriteOnly);
         }
-        SystemSettings::saveAutorun(c.run, c.hidden, "/opt/belvora/belvora", [&c] { return c.password; });
+        SystemSettings::saveAutorun(c.run, c.hidden, "/opt/belvora/belvora",
+                                    [&c] { return c.password; });
         QStringList kinds = prompts.log;
         for (QString& m : kinds)
             if (m.startsWith("error:"))
                 m = "error";
         EXPECT_EQ(kinds, c.messages);
-        EXPECT_EQ(IniFile(IniFile::settingsPath()).readString("system", "window", "<none>"), c.window);
+        EXPECT_EQ(IniFile(IniFile::settingsPath()).readString("system", "window", "<none>"),
+                  c.window);
         EXPECT_EQ(QFileInfo(entry()).isFile(), c.entry);
     }
 }
@@ -175,8 +187,12 @@ TEST_F(SettingsSaveTest, TheInitialVolumeSettingAsTheSliderShowsIt) {
     struct Case {
         QByteArray ini;
         int position;
-    } cases[] = {{"", 90}, {"[System]\nVoice=150\n", 100}, {"[System]\nVoice=-5\n", 0},
-                 {"[System]\nVoice=abc\n", 90}, {"[System]\nVoice=101\n", 100}, {"[System]\nVoice=37\n", 37}};
+    } cases[] = {{"", 90},
+                 {"[System]\nVoice=150\n", 100},
+                 {"[System]\nVoice=-5\n", 0},
+                 {"[System]\nVoice=abc\n", 90},
+                 {"[System]\nVoice=101\n", 100},
+                 {"[System]\nVoice=37\n", 37}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini.toStdString());
         ASSERT_NO_FATAL_FAILURE(writeSettings(c.ini));

@@ -41,7 +41,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -90,8 +92,7 @@ class SettingsWindowTest : public ::testing::Test {
         ASSERT_TRUE(dialog);
     }
 
-    template <class T>
-    T* control(const char* name) const {
+    template <class T> T* control(const char* name) const {
         T* c = dialog->findChild<T*>(QLatin1String(name));
         EXPECT_TRUE(c) << name;
         return c;
@@ -156,7 +157,8 @@ TEST_F(SettingsWindowTest, OpensAfterThePasswordOnTheLastTabThenOnTheLastUsed) {
     });
     button->click();
     EXPECT_EQ(dialog->windowTitle(), "系统设置");
-    EXPECT_EQ(titles, (QStringList{"修改密码", "定时关机", "开机运行", "初始音量", "时间同步", "假日不播音", "指定日期播音"}));
+    EXPECT_EQ(titles, (QStringList{"修改密码", "定时关机", "开机运行", "初始音量", "时间同步",
+                                   "假日不播音", "指定日期播音"}));
     EXPECT_EQ(openedOn, 6);
     whileModal([&](QDialog*) { openedOn = control<QTabWidget>("PageControl1")->currentIndex(); });
     button->click();
@@ -168,7 +170,10 @@ TEST_F(SettingsWindowTest, TheVolumeTabShowsTheStoredVolumeWithinItsRangeAndSave
     struct Case {
         QByteArray ini;
         int position;
-    } cases[] = {{"", 90}, {"[System]\nVoice=150\n", 100}, {"[System]\nVoice=-5\n", 0}, {"[System]\nVoice=37\n", 37}};
+    } cases[] = {{"", 90},
+                 {"[System]\nVoice=150\n", 100},
+                 {"[System]\nVoice=-5\n", 0},
+                 {"[System]\nVoice=37\n", 37}};
     ASSERT_NO_FATAL_FAILURE(start());
     auto* slider = control<QSlider>("TrackBar4");
     auto* label = control<QLabel>("Label3");
@@ -232,7 +237,8 @@ TEST_F(SettingsWindowTest, TheShutdownAndAutorunTabsSaveWhatTheyShowAndKeepItFor
 TEST_F(SettingsWindowTest, TheHiddenWindowStillWarnsAndShutsDown) {
     MockService logind = MockService::logind();
     ASSERT_NO_FATAL_FAILURE(logind.start());
-    ASSERT_NO_FATAL_FAILURE(settings("[System]\nautoshut=1\nshuttime=22:00\nbeforetime=1\nalltimes=0\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        settings("[System]\nautoshut=1\nshuttime=22:00\nbeforetime=1\nalltimes=0\n"));
     clock.set(QDateTime(QDate(2026, 12, 14), QTime(21, 54, 58)));
     ASSERT_NO_FATAL_FAILURE(start());
     w->hide(); // in the tray, where an unattended bell computer keeps it
@@ -249,7 +255,8 @@ TEST_F(SettingsWindowTest, TheHiddenWindowStillWarnsAndShutsDown) {
     QStringList texts;
     for (const QLabel* l : prompt->findChildren<QLabel*>())
         texts << l->text();
-    EXPECT_EQ(texts, (QStringList{"警告:", "计算机将在五分钟之后自动关机，", "请保存自己的资料，以免丢失!"}));
+    EXPECT_EQ(texts, (QStringList{"警告:", "计算机将在五分钟之后自动关机，",
+                                  "请保存自己的资料，以免丢失!"}));
     prompt->findChild<QPushButton*>()->click(); // "确 定"
     EXPECT_FALSE(prompt->isVisible());
     EXPECT_EQ(prompt->findChild<QPushButton*>()->text(), "确 定");
@@ -272,8 +279,10 @@ TEST_F(SettingsWindowTest, ABellRingsWhileTheTimeSynchronisationWaitsOnASilentSe
     const QString bell = folder.file("bell.wav");
     QFile(bell).open(QIODevice::WriteOnly);
     engine.addFile(bell, 30);
-    sql(QStringLiteral("insert into sch_det (scheduling, name, playtime, endtime, filepath, weather, playmodel, "
-                       "voice, Monday) values ('夏季作息时间', '上课', '08:00:02', '08:00:30', '%1', '全天侯', "
+    sql(QStringLiteral("insert into sch_det (scheduling, name, playtime, endtime, filepath, "
+                       "weather, playmodel, "
+                       "voice, Monday) values ('夏季作息时间', '上课', '08:00:02', '08:00:30', "
+                       "'%1', '全天侯', "
                        "'单曲播放', 60, -1)")
             .arg(bell));
     SntpServer silent(SntpServer::Answer::Silent);
@@ -291,12 +300,14 @@ TEST_F(SettingsWindowTest, ABellRingsWhileTheTimeSynchronisationWaitsOnASilentSe
     EXPECT_EQ(label->text(), "网络时间同步需要有网络才可以。");
     button->click();
     EXPECT_FALSE(button->isEnabled()) << "one run at a time";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return label->text() == "正在与 127.0.0.1 同步时间……"; }, 3000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return label->text() == "正在与 127.0.0.1 同步时间……"; }, 3000))
         << label->text().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return silent.requests() == 1; }, 3000));
 
     clock.set(QDateTime(QDate(2026, 12, 14), QTime(8, 0, 3)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.channelOpen(); }, 3000)) << "the bell did not ring";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.channelOpen(); }, 3000))
+        << "the bell did not ring";
     EXPECT_EQ(w->grid().cell(0, TodayGrid::Mark), TodayGrid::Ticked);
     EXPECT_TRUE(sync.running()) << "it rang while the server kept the synchronisation waiting";
 
@@ -356,16 +367,18 @@ TEST_F(SettingsWindowTest, TheSpecialDayGridsShowChangeAndDeleteRowsAndTodayFoll
                 continue;
             const QString title = g->model()->headerData(logical, Qt::Horizontal).toString();
             const int width = h->sectionSize(logical);
-            titles << title + "@" + (title == "日期" && width > dateWidth ? "date" : QString::number(width));
+            titles << title + "@" +
+                          (title == "日期" && width > dateWidth ? "date" : QString::number(width));
         }
         return titles;
     };
     EXPECT_EQ(shown(grid3), (QStringList{"No@30", "日期@date", "备注@105", "不播音@42"}));
     EXPECT_EQ(shown(grid4), (QStringList{"No@38", "日期@date", "播放星期音乐@108"}));
     SpecialDayModel* holidays = dialog->holidays();
-    const int id = 0, date = dm.Q_holiday->fieldIndex("date"), remark = dm.Q_holiday->fieldIndex("remark"),
-              mp3 = dm.Q_holiday->fieldIndex("mp3");
-    EXPECT_EQ((QStringList{cell(grid3, 0, id), cell(grid3, 1, id), cell(grid3, 2, id)}), (QStringList{"1", "2", "3"}));
+    const int id = 0, date = dm.Q_holiday->fieldIndex("date"),
+              remark = dm.Q_holiday->fieldIndex("remark"), mp3 = dm.Q_holiday->fieldIndex("mp3");
+    EXPECT_EQ((QStringList{cell(grid3, 0, id), cell(grid3, 1, id), cell(grid3, 2, id)}),
+              (QStringList{"1", "2", "3"}));
     EXPECT_EQ(cell(grid3, 0, date), "2026-10-01");
     EXPECT_EQ(holidays->index(1, mp3).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_EQ(holidays->index(2, mp3).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
@@ -379,11 +392,12 @@ TEST_F(SettingsWindowTest, TheSpecialDayGridsShowChangeAndDeleteRowsAndTodayFoll
     EXPECT_FALSE(holidays->setData(holidays->index(0, remark), "x"));
     dialog->editHolidaysClick();
     dialog->editPlayweekClick();
-    EXPECT_EQ((std::vector<bool>{editable(holidays, id), editable(holidays, date), editable(holidays, remark),
-                                 editable(holidays, mp3)}),
+    EXPECT_EQ((std::vector<bool>{editable(holidays, id), editable(holidays, date),
+                                 editable(holidays, remark), editable(holidays, mp3)}),
               (std::vector<bool>{false, true, true, true}));
     SpecialDayModel* overrides = dialog->overrides();
-    EXPECT_EQ((std::vector<bool>{editable(overrides, 0), editable(overrides, dm.Q_playweek->fieldIndex("pdate")),
+    EXPECT_EQ((std::vector<bool>{editable(overrides, 0),
+                                 editable(overrides, dm.Q_playweek->fieldIndex("pdate")),
                                  editable(overrides, dm.Q_playweek->fieldIndex("playweek"))}),
               (std::vector<bool>{false, true, false}));
 
@@ -439,7 +453,8 @@ TEST_F(SettingsWindowTest, TheGridsMenusOpenTheAddDialogsAndTheGridShowsTheNewRo
     });
     dialog->addPlayweekClick();
     ASSERT_EQ(dialog->overrides()->rowCount(), 1);
-    EXPECT_EQ(cell(control<QTableView>("Grid4"), 0, dm.Q_playweek->fieldIndex("playweek")), "Sunday");
+    EXPECT_EQ(cell(control<QTableView>("Grid4"), 0, dm.Q_playweek->fieldIndex("playweek")),
+              "Sunday");
     QStringList items;
     for (const QAction* a : control<QTableView>("Grid3")->findChild<QMenu*>()->actions())
         items << a->text();

@@ -1,3 +1,4 @@
+#include "system/ShutdownClock.h"
 #include "base/Clock.h"
 #include "base/IniFile.h"
 #include "base/MainState.h"
@@ -5,13 +6,14 @@
 #include "support/SystemBusMock.h"
 #include "support/TempFolder.h"
 #include "system/Logind.h"
-#include "system/ShutdownClock.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -77,8 +79,12 @@ TEST_F(ShutdownClockTest, WarnsOnceAndShutsDownByTheTimeOfDay) {
         {"22:00 with the warning, this run only",
          "[System]\nautoshut=1\nshuttime=22:00\nbeforetime=1\nalltimes=0\n",
          "21:54:00.000",
-         {{"21:54:59.999", 0, 0}, {"21:55:00.000", 1, 0}, {"21:57:30.000", 1, 0},
-          {"21:59:59.999", 1, 0}, {"22:00:00.000", 1, 1}, {"22:00:01.000", 1, 1}},
+         {{"21:54:59.999", 0, 0},
+          {"21:55:00.000", 1, 0},
+          {"21:57:30.000", 1, 0},
+          {"21:59:59.999", 1, 0},
+          {"22:00:00.000", 1, 1},
+          {"22:00:01.000", 1, 1}},
          "0"},
         {"started at 23:00, every run: both on the first tick",
          "[System]\nautoshut=1\nshuttime=22:00\nbeforetime=1\nalltimes=1\n",
@@ -117,7 +123,8 @@ TEST_F(ShutdownClockTest, WarnsOnceAndShutsDownByTheTimeOfDay) {
             tick(s.time);
             EXPECT_EQ(warnings, s.warnings);
             EXPECT_EQ(powerOffs, s.powerOffs);
-            EXPECT_EQ(ends, s.powerOffs) << "the program ends whether or not the power-off was granted";
+            EXPECT_EQ(ends, s.powerOffs)
+                << "the program ends whether or not the power-off was granted";
         }
         EXPECT_FALSE(shutdown->armed() && powerOffs) << "nothing runs after the end";
         EXPECT_EQ(stored("autoshut"), c.autoshutAfter);
@@ -134,7 +141,8 @@ TEST_F(ShutdownClockTest, ATimeNobodyCanReadMeansNoShutdownAndIsReportedOnce) {
         SCOPED_TRACE(bad);
         prompts.log.clear();
         powerOffs = 0;
-        ASSERT_NO_FATAL_FAILURE(settings(QByteArray("[System]\nautoshut=1\nbeforetime=1\nshuttime=") + bad + "\n"));
+        ASSERT_NO_FATAL_FAILURE(
+            settings(QByteArray("[System]\nautoshut=1\nbeforetime=1\nshuttime=") + bad + "\n"));
         start("23:59:00.000");
         tick("23:59:00.200");
         tick("23:59:01.200");
@@ -161,8 +169,9 @@ TEST_F(ShutdownClockTest, AOnceOnlyShutdownThatCannotSwitchItselfOffDoesNotPower
 }
 
 TEST_F(ShutdownClockTest, SavingChecksTheTimeAsksForEveryDayAndWritesTheSwitch) {
-    const QString everyDay = QStringLiteral(
-        "ask:您确定要每天 22:30 以后关机吗? \n如果选择是，则每次在 22:30 后运行本软件就会自动关机!");
+    const QString everyDay =
+        QStringLiteral("ask:您确定要每天 22:30 以后关机吗? \n如果选择是，则每次在 22:30 "
+                       "后运行本软件就会自动关机!");
     const QByteArray old = "[System]\nautoshut=0\nshuttime=21:00\nbeforetime=0\nalltimes=0\n";
     struct Case {
         const char* what;
@@ -176,18 +185,72 @@ TEST_F(ShutdownClockTest, SavingChecksTheTimeAsksForEveryDayAndWritesTheSwitch) 
         QStringList stored; // alltimes autoshut shuttime beforetime
         bool armed;
     } cases[] = {
-        {"password refused", false, "20:00:00.000", true, "22:30", true, true, {}, {},
-         {"0", "0", "21:00", "0"}, false},
-        {"the current minute is too early", true, "22:30:00.001", true, "22:30", true, true, {},
-         {"warn:关机时间不能少于现在时间"}, {"0", "0", "21:00", "0"}, false},
-        {"every day, answered No", true, "20:00:00.000", true, "22:30", true, false, {false},
-         {everyDay}, {"0", "0", "21:00", "0"}, false},
-        {"every day, answered Yes", true, "20:00:00.000", true, "22:30", true, false, {true},
-         {everyDay, "info:保存成功!"}, {"1", "1", "22:30", "1"}, true},
-        {"this run only", true, "22:29:59.000", true, "22:30", false, true, {},
-         {"info:保存成功!"}, {"0", "1", "22:30", "0"}, true},
-        {"switched off: only the switch is written, nothing said", true, "23:00:00.000", false,
-         "22:30", true, false, {}, {}, {"0", "0", "21:00", "0"}, false},
+        {"password refused",
+         false,
+         "20:00:00.000",
+         true,
+         "22:30",
+         true,
+         true,
+         {},
+         {},
+         {"0", "0", "21:00", "0"},
+         false},
+        {"the current minute is too early",
+         true,
+         "22:30:00.001",
+         true,
+         "22:30",
+         true,
+         true,
+         {},
+         {"warn:关机时间不能少于现在时间"},
+         {"0", "0", "21:00", "0"},
+         false},
+        {"every day, answered No",
+         true,
+         "20:00:00.000",
+         true,
+         "22:30",
+         true,
+         false,
+         {false},
+         {everyDay},
+         {"0", "0", "21:00", "0"},
+         false},
+        {"every day, answered Yes",
+         true,
+         "20:00:00.000",
+         true,
+         "22:30",
+         true,
+         false,
+         {true},
+         {everyDay, "info:保存成功!"},
+         {"1", "1", "22:30", "1"},
+         true},
+        {"this run only",
+         true,
+         "22:29:59.000",
+         true,
+         "22:30",
+         false,
+         true,
+         {},
+         {"info:保存成功!"},
+         {"0", "1", "22:30", "0"},
+         true},
+        {"switched off: only the switch is written, nothing said",
+         true,
+         "23:00:00.000",
+         false,
+         "22:30",
+         true,
+         false,
+         {},
+         {},
+         {"0", "0", "21:00", "0"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,11 +259,12 @@ TEST_F(ShutdownClockTest, SavingChecksTheTimeAsksForEveryDayAndWritesTheSwitch) 
         prompts.log.clear();
         for (bool a : c.answers)
             prompts.answer(a);
-        const bool saved = shutdown->save(c.on, QTime::fromString(c.time, "HH:mm"), c.warn, c.onceOnly,
-                                          [&c] { return c.password; });
+        const bool saved = shutdown->save(c.on, QTime::fromString(c.time, "HH:mm"), c.warn,
+                                          c.onceOnly, [&c] { return c.password; });
         EXPECT_EQ(saved, c.messages.contains("info:保存成功!") || (c.password && !c.on));
         EXPECT_EQ(prompts.log, c.messages);
-        EXPECT_EQ((QStringList{stored("alltimes"), stored("autoshut"), stored("shuttime"), stored("beforetime")}),
+        EXPECT_EQ((QStringList{stored("alltimes"), stored("autoshut"), stored("shuttime"),
+                               stored("beforetime")}),
                   c.stored);
         EXPECT_EQ(shutdown->armed(), c.armed);
         if (c.armed) {
@@ -261,8 +325,9 @@ TEST_F(ShutdownThroughLogind, TheMachineGoingDownEndsTheProgramAndAsksForThePowe
     QSignalSpy down(&watch, &Logind::shuttingDown);
 
     auto announce = [this](bool start) {
-        const QDBusMessage r = logind.mock("EmitSignal", {"org.freedesktop.login1.Manager", "PrepareForShutdown",
-                                                          "b", QVariant(QVariantList{start})});
+        const QDBusMessage r =
+            logind.mock("EmitSignal", {"org.freedesktop.login1.Manager", "PrepareForShutdown", "b",
+                                       QVariant(QVariantList{start})});
         ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
     };
     ASSERT_NO_FATAL_FAILURE(announce(false)); // a shutdown called off

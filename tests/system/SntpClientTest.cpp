@@ -1,5 +1,5 @@
-#include "SntpServer.h"
 #include "system/SntpClient.h"
+#include "SntpServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +13,9 @@
 using Failure = SntpClient::Failure;
 using Answer = SntpServer::Answer;
 
-void PrintTo(Failure f, std::ostream* os) { *os << SntpClient::name(f); }
+void PrintTo(Failure f, std::ostream* os) {
+    *os << SntpClient::name(f);
+}
 
 namespace {
 
@@ -69,7 +71,8 @@ TEST(SntpPacket, RequestIsClientModeVersion3WithTheTransmitTime) {
 
 TEST(SntpPacket, RepliesAreCheckedAsTheStandardSays) {
     const quint64 sent = 0xE0000000AAAA0123ULL;
-    auto reply = [sent](int first, int stratum, quint64 originate, quint64 transmit, int size = 48) {
+    auto reply = [sent](int first, int stratum, quint64 originate, quint64 transmit,
+                        int size = 48) {
         QByteArray d(size, '\0');
         d[0] = char(first);
         d[1] = char(stratum);
@@ -182,7 +185,8 @@ class ChronydServer : public ::testing::Test {
 
     // Starts chronyd on a free loopback port; false when it cannot run here.
     bool start(bool synchronised) {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("chronyd"), {"/usr/sbin", "/sbin"});
+        const QString program =
+            QStandardPaths::findExecutable(QStringLiteral("chronyd"), {"/usr/sbin", "/sbin"});
         if (program.isEmpty())
             return false;
         {

@@ -19,16 +19,16 @@ class SntpServer {
   public:
     enum class Answer {
         Well,
-        Late,           // well, after lateMs
-        OneByte,        // a datagram of 1 byte
-        ThousandBytes,  // a good header followed by 952 more bytes
-        Leap3,          // "clock not synchronised"
-        Stratum0,       // kiss-o'-death
-        Stratum16,      // beyond the largest stratum
-        ZeroTransmit,   // no transmit timestamp
-        ClientMode,     // mode 3: a request, not a reply
-        WrongOriginate, // not an answer to this request (stale or forged)
-        FromOtherPort,  // a good answer sent from another port
+        Late,             // well, after lateMs
+        OneByte,          // a datagram of 1 byte
+        ThousandBytes,    // a good header followed by 952 more bytes
+        Leap3,            // "clock not synchronised"
+        Stratum0,         // kiss-o'-death
+        Stratum16,        // beyond the largest stratum
+        ZeroTransmit,     // no transmit timestamp
+        ClientMode,       // mode 3: a request, not a reply
+        WrongOriginate,   // not an answer to this request (stale or forged)
+        FromOtherPort,    // a good answer sent from another port
         FromOtherAddress, // a good answer sent from 127.0.0.2
         Silent,
     };
@@ -77,7 +77,9 @@ class SntpServer {
         return -1;
     }
 
-    static void put(QByteArray& d, int offset, quint64 v) { qToBigEndian<quint64>(v, d.data() + offset); }
+    static void put(QByteArray& d, int offset, quint64 v) {
+        qToBigEndian<quint64>(v, d.data() + offset);
+    }
 
     void serve() {
         while (!m_stop) {
@@ -87,7 +89,8 @@ class SntpServer {
             char in[2048];
             sockaddr_in from{};
             socklen_t len = sizeof from;
-            const ssize_t n = ::recvfrom(m_fd, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            const ssize_t n =
+                ::recvfrom(m_fd, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &len);
             if (n <= 0)
                 continue;
             ++m_requests;
@@ -99,7 +102,8 @@ class SntpServer {
                 std::this_thread::sleep_for(std::chrono::milliseconds(m_lateMs));
             const QByteArray reply = replyTo(request, received);
             const int via = m_other >= 0 ? m_other : m_fd;
-            ::sendto(via, reply.constData(), size_t(reply.size()), 0, reinterpret_cast<sockaddr*>(&from), len);
+            ::sendto(via, reply.constData(), size_t(reply.size()), 0,
+                     reinterpret_cast<sockaddr*>(&from), len);
         }
     }
 
@@ -111,8 +115,8 @@ class SntpServer {
         const int mode = m_answer == Answer::ClientMode ? 3 : 4;
         d[0] = char((leap << 6) | (3 << 3) | mode);
         d[1] = char(m_answer == Answer::Stratum0 ? 0 : m_answer == Answer::Stratum16 ? 16 : 2);
-        d[2] = 6;           // poll
-        d[3] = char(-20);   // precision
+        d[2] = 6;         // poll
+        d[3] = char(-20); // precision
         const quint64 now = SntpClient::toNtp(SntpClient::nowUs() + m_offsetUs);
         put(d, 16, received); // reference
         quint64 originate = qFromBigEndian<quint64>(request.constData() + 40);

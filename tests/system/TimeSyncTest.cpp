@@ -1,14 +1,16 @@
+#include "system/TimeSync.h"
 #include "SntpServer.h"
 #include "base/Clock.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SystemBusMock.h"
-#include "system/TimeSync.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -30,7 +32,8 @@ class TimeSyncTest : public ::testing::Test {
             int i = 0;
             for (SntpServer::Answer a : answers) {
                 const QByteArray address = "127.0.0." + QByteArray::number(++i);
-                servers.push_back(std::make_unique<SntpServer>(a, ahead, address.constData(), port));
+                servers.push_back(
+                    std::make_unique<SntpServer>(a, ahead, address.constData(), port));
                 if (!servers.back()->ok())
                     break;
                 port = servers.back()->port();
@@ -61,7 +64,9 @@ class TimeSyncTest : public ::testing::Test {
         return texts;
     }
 
-    static QString asking(const QString& host) { return QStringLiteral("正在与 %1 同步时间……").arg(host); }
+    static QString asking(const QString& host) {
+        return QStringLiteral("正在与 %1 同步时间……").arg(host);
+    }
     static QString failed(const QString& host) { return host + QStringLiteral("同步时间错误"); }
 
     // The microseconds of one SetTime call, after checking its other arguments.
@@ -85,8 +90,8 @@ TEST_F(TimeSyncTest, TheTwelvePoolServersInTheirOrder) {
     EXPECT_EQ(fresh.servers(),
               (QStringList{"0.asia.pool.ntp.org", "1.asia.pool.ntp.org", "2.asia.pool.ntp.org",
                            "3.asia.pool.ntp.org", "0.cn.pool.ntp.org", "1.cn.pool.ntp.org",
-                           "2.cn.pool.ntp.org", "3.cn.pool.ntp.org", "0.pool.ntp.org", "1.pool.ntp.org",
-                           "2.pool.ntp.org", "3.pool.ntp.org"}));
+                           "2.cn.pool.ntp.org", "3.cn.pool.ntp.org", "0.pool.ntp.org",
+                           "1.pool.ntp.org", "2.pool.ntp.org", "3.pool.ntp.org"}));
     EXPECT_EQ(fresh.current(), 0);
     EXPECT_EQ(fresh.status(), "网络时间同步需要有网络才可以。");
 }
@@ -95,7 +100,8 @@ TEST_F(TimeSyncTest, ASilentServerIsPassedOverAndTheClockIsSetFromTheNext) {
     ASSERT_NO_FATAL_FAILURE(timedated.start());
     ASSERT_NO_FATAL_FAILURE(serve({SntpServer::Answer::Silent, SntpServer::Answer::Well}));
     const qint64 before = SntpClient::nowUs();
-    EXPECT_EQ(run(), (QStringList{asking(hosts[0]), failed(hosts[0]), asking(hosts[1]), failed(hosts[0])}))
+    EXPECT_EQ(run(),
+              (QStringList{asking(hosts[0]), failed(hosts[0]), asking(hosts[1]), failed(hosts[0])}))
         << "a success leaves the earlier server's error";
     const qint64 after = SntpClient::nowUs();
     EXPECT_EQ(prompts.log, QStringList("info:同步时间：2026-12-14 08:00:00.250"));
@@ -115,8 +121,8 @@ TEST_F(TimeSyncTest, ASilentServerIsPassedOverAndTheClockIsSetFromTheNext) {
 
 TEST_F(TimeSyncTest, WhenEveryServerFailsNothingIsSetAndTheRunStartsAgainWhereItDid) {
     ASSERT_NO_FATAL_FAILURE(timedated.start());
-    ASSERT_NO_FATAL_FAILURE(serve({SntpServer::Answer::Leap3, SntpServer::Answer::OneByte,
-                                   SntpServer::Answer::Silent}));
+    ASSERT_NO_FATAL_FAILURE(serve(
+        {SntpServer::Answer::Leap3, SntpServer::Answer::OneByte, SntpServer::Answer::Silent}));
     QSignalSpy moved(&sync, &TimeSync::currentChanged);
     const QStringList texts = run();
     EXPECT_EQ(texts.last(), failed(hosts[2])) << "Label5 names the last server that failed";
@@ -138,7 +144,8 @@ TEST_F(TimeSyncTest, ARefusalOfTimedatedFailsTheAttemptAndSaysWhyWhenTheSystemSy
     } cases[] = {
         {"no timedated", false, "", false, QString()},
         {"no right", true, R"({"NTP": false})", true, QString()},
-        {"the system synchronises", true, R"({"NTP": true})", true, QStringLiteral("：系统已开启自动时间同步")},
+        {"the system synchronises", true, R"({"NTP": true})", true,
+         QStringLiteral("：系统已开启自动时间同步")},
     };
     ASSERT_NO_FATAL_FAILURE(serve({SntpServer::Answer::Well}));
     for (const Case& c : cases) {
@@ -152,7 +159,8 @@ TEST_F(TimeSyncTest, ARefusalOfTimedatedFailsTheAttemptAndSaysWhyWhenTheSystemSy
         prompts.log.clear();
         EXPECT_EQ(run().last(), failed(hosts[0]) + c.text);
         EXPECT_TRUE(prompts.log.isEmpty());
-        EXPECT_EQ(service.calls("SetTime").size(), c.timedated ? 1 : 0) << "the answer was received";
+        EXPECT_EQ(service.calls("SetTime").size(), c.timedated ? 1 : 0)
+            << "the answer was received";
     }
 }
 
