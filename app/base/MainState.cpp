@@ -129,13 +129,18 @@ void MainState::bellClick()
 bool MainState::writeWindowState()
 {
     IniFile ini(IniFile::settingsPath());
-    return ini.writeValues(System, {
-                                       {QStringLiteral("ActivePageIndex"), QString::number(m_activePageIndex)},
-                                       {QStringLiteral("Scheduling"), QString::number(m_selectedIndex)},
-                                       {QStringLiteral("Weather"), QString::number(m_sunny ? 1 : 0)},
-                                       {QStringLiteral("Runplaymp3"), QString::number(m_bellsRunning ? 1 : 0)},
-                                       {QStringLiteral("Play_Voice"), QString::number(m_playVoice)},
-                                   });
+    return ini.writeValues(System, windowStateValues());
+}
+
+QList<QPair<QString, QString>> MainState::windowStateValues() const
+{
+    return {
+        {QStringLiteral("ActivePageIndex"), QString::number(m_activePageIndex)},
+        {QStringLiteral("Scheduling"), QString::number(m_selectedIndex)},
+        {QStringLiteral("Weather"), QString::number(m_sunny ? 1 : 0)},
+        {QStringLiteral("Runplaymp3"), QString::number(m_bellsRunning ? 1 : 0)},
+        {QStringLiteral("Play_Voice"), QString::number(m_playVoice)},
+    };
 }
 
 bool MainState::exitClick(const PasswordCheck& askPassword)

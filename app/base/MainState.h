@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -55,6 +57,8 @@ public:
     // Writes ActivePageIndex, Scheduling, Weather, Runplaymp3, Play_Voice in
     // that order; false when the settings file refused the write.
     bool writeWindowState();
+    // Those five keys and their values, in that order.
+    QList<QPair<QString, QString>> windowStateValues() const;
 
 Q_SIGNALS:
     void changed();

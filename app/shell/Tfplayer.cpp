@@ -19,6 +19,7 @@
 #include "scheduler/TFbelllog.h"
 #include "scheduler/TodayGrid.h"
 #include "scheduler/TodayGridView.h"
+#include "system/SettingsWindows.h"
 #include "system/SleepInhibitor.h"
 #include "widgets/VisualiserArea.h"
 
@@ -107,6 +108,11 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
     // made for a test of its own) their commands do nothing.
     if (TDM::DM())
         m_editors = std::make_unique<Editors>(*m_scheduler, *m_grid, *m_bells, this);
+    // The settings dialog and the scheduled shutdown, whose check runs while
+    // the window sits in the tray; a shutdown ends the program as exit does.
+    m_system = std::make_unique<SettingsWindows>(m_state, *m_scheduler, m_editors.get(), this);
+    m_system->setPasswordCheck([this] { return m_askPassword(); });
+    connect(m_system.get(), &SettingsWindows::end, this, [this] { m_tray->remove(); m_terminate(); });
     PageControl1->setCurrentIndex(m_state.activePageIndex());
     connect(PageControl1, &QTabWidget::currentChanged, &m_state, &MainState::setActivePageIndex);
     connect(&m_state, &MainState::changed, this, &Tfplayer::mirrorState);
@@ -136,6 +142,7 @@ void Tfplayer::buildParts()
     connect(m_topBar, &TopBar::lockClicked, this, &Tfplayer::ToolButton2Click);
     connect(m_topBar, &TopBar::weatherClicked, this, &Tfplayer::ToolButton3Click);
     connect(m_topBar, &TopBar::bellClicked, this, &Tfplayer::ToolButton5Click);
+    connect(m_topBar, &TopBar::settingsClicked, this, &Tfplayer::ToolButton7Click);
     connect(m_topBar, &TopBar::timetablesClicked, this, &Tfplayer::ToolButton9Click);
     connect(m_topBar, &TopBar::belllogClicked, this, &Tfplayer::belllogClick);
     connect(m_topBar, &TopBar::helpTopicsClicked, this, [this] { openHelp(); });
@@ -225,6 +232,8 @@ void Tfplayer::mirrorState() { m_topBar->mirror(m_state); }
 void Tfplayer::Comb1Change(int index) { m_scheduler->selectTimetable(index); }
 
 void Tfplayer::N2Click() { m_scheduler->auditionRow(SGrid2->currentRow()); }
+
+void Tfplayer::ToolButton7Click() { m_system->ToolButton7Click(); }
 
 void Tfplayer::ToolButton9Click()
 {

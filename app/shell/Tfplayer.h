@@ -17,6 +17,7 @@ class Player;
 class PlayerBells;
 class PlayerPanel;
 class Scheduler;
+class SettingsWindows;
 class SleepInhibitor;
 class TFcheckunplay;
 class TodayGrid;
@@ -62,6 +63,7 @@ public:
     void Timer1Timer();      // clock and date
     void Comb1Change(int index); // the user chose a timetable
     void N2Click();              // "手动试听" of the grid's current row
+    void ToolButton7Click();     // "系统设置"
     void ToolButton9Click();     // "编辑作息时间表"
     void N1Click();              // "增加铃声"
     void N3Click();              // "临时整体变更时间"
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<Editors> m_editors;
     std::unique_ptr<BellLog> m_belllog;
     std::unique_ptr<SleepInhibitor> m_sleep;
+    std::unique_ptr<SettingsWindows> m_system; // settings dialog, scheduled shutdown
 
     SecondTimer Timer1;  // clock and date
     SecondTimer playmp3; // the bell trigger loop and the day change
