@@ -17,7 +17,7 @@ constexpr int kMaxDataFrames = PlaybackChannel::kHistory - AudioOutput::kMaxAhea
 } // namespace
 
 FfmpegEngine::FfmpegEngine()
-    : m_take(size_t(AudioOutput::kSdlFrames) * 2), m_sum(size_t(AudioOutput::kSdlFrames) * 2),
+    : m_take(size_t(AudioOutput::kMaxAhead) * 2), m_sum(size_t(AudioOutput::kMaxAhead) * 2),
       m_output([this](int16_t* out, int frames, uint64_t serial,
                       AudioOutput::Clock::time_point heard) { mix(out, frames, serial, heard); },
                [this](uint64_t serial) { outputFailed(serial); }) {}

@@ -46,8 +46,8 @@ bool PulseDevice::connect(int timeoutMs) {
     };
     bool ok = waitFor([this] { return pa_context_get_state(m_context) == PA_CONTEXT_READY; });
     if (ok) {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
-        m_stream = pa_stream_new(m_context, "Belvora", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_S16LE, 44100, 2};
+        m_stream = pa_stream_new(m_context, "Belvora", &format, nullptr);
         ok = m_stream != nullptr;
     }
     if (ok) {

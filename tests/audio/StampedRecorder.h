@@ -48,14 +48,14 @@ class StampedRecorder {
 
     // Connects to `source` and starts recording; false (with error()) when it cannot.
     bool start(const char* source = "bellsink.monitor") {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 2};
         pa_buffer_attr attr{};
         attr.maxlength = uint32_t(-1);
         attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
         attr.fragsize = kFragmentFrames * 4;
         int err = 0;
         m_pa = pa_simple_new(nullptr, "belvora-recorder", PA_STREAM_RECORD, source, "stamped",
-                             &spec, nullptr, &attr, &err);
+                             &format, nullptr, &attr, &err);
         if (!m_pa) {
             m_error = pa_strerror(err);
             return false;
