@@ -12,6 +12,7 @@
 #include "audio/TFcheckunplay.h"
 #include "data/TDM.h"
 #include "editors/Editors.h"
+#include "editors/Tfschplaymp3.h"
 #include "scheduler/BellLog.h"
 #include "base/Clock.h"
 #include "scheduler/PlayerBells.h"
@@ -19,6 +20,10 @@
 #include "scheduler/TFbelllog.h"
 #include "scheduler/TodayGrid.h"
 #include "scheduler/TodayGridView.h"
+#include "speech/Speech.h"
+#include "speech/SpeechEngine.h"
+#include "speech/TFreadtxt.h"
+#include "speech/TextReader.h"
 #include "system/SleepInhibitor.h"
 #include "widgets/VisualiserArea.h"
 
@@ -100,10 +105,16 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
         m_player.setVolumePosition(m_state.playVoice());
         bindPlayer();
     }
+    // Text reading: timed text entries and auditions reach readtext through
+    // the player; the toolbar and the entry editor open the reading dialog.
+    m_speech = std::make_unique<Speech>(m_player, m_state);
+    connect(m_topBar, &TopBar::readingClicked, this, &Tfplayer::ToolButton12Click);
     // The editors work on the data module's queries; without it (a window
     // made for a test of its own) their commands do nothing.
-    if (TDM::DM())
+    if (TDM::DM()) {
         m_editors = std::make_unique<Editors>(*m_scheduler, *m_grid, *m_bells, this);
+        m_editors->entryEditor().setReadingSetup([this] { ToolButton12Click(); });
+    }
     PageControl1->setCurrentIndex(m_state.activePageIndex());
     connect(PageControl1, &QTabWidget::currentChanged, &m_state, &MainState::setActivePageIndex);
     connect(&m_state, &MainState::changed, this, &Tfplayer::mirrorState);
@@ -117,6 +128,9 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
 
 Tfplayer::~Tfplayer()
 {
+    // The readings end before the sound does.
+    delete m_readtxt;
+    m_speech.reset();
     m_tray->remove();
     playmp3.stop();
     m_player.freeaudio();
@@ -263,6 +277,15 @@ void Tfplayer::mp3_checkClick()
         m_checkunplay = new TFcheckunplay(m_player.engine(), &m_player, this);
     m_checkunplay->exec();
 }
+
+TFreadtxt& Tfplayer::readtxt()
+{
+    if (!m_readtxt)
+        m_readtxt = new TFreadtxt(m_speech->reader(), m_state, m_player, m_speech->makeVoice(), this);
+    return *m_readtxt;
+}
+
+void Tfplayer::ToolButton12Click() { readtxt().exec(); }
 
 void Tfplayer::ToolButton2Click() { m_state.lockClick(m_askPassword); }
 void Tfplayer::ToolButton3Click() { m_state.weatherClick(); }

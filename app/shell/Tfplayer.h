@@ -18,6 +18,8 @@ class PlayerBells;
 class PlayerPanel;
 class Scheduler;
 class SleepInhibitor;
+class Speech;
+class TFreadtxt;
 class TFcheckunplay;
 class TodayGrid;
 class TodayGridView;
@@ -45,6 +47,10 @@ public:
     Scheduler& scheduler() { return *m_scheduler; }
     TodayGrid& grid() { return *m_grid; }
     Editors& editors() { return *m_editors; }
+    // Text reading: readtext and the main window's speech object.
+    Speech& speech() { return *m_speech; }
+    // The reading dialog, made on first use.
+    TFreadtxt& readtxt();
     // The bell log; null without the data module.
     BellLog* belllog() { return m_belllog.get(); }
 
@@ -67,6 +73,7 @@ public:
     void N3Click();              // "临时整体变更时间"
     void N4Click();              // "临时修改当前时间"
     void belllogClick();         // "打铃记录": what became of each bell
+    void ToolButton12Click();    // the reading dialog "语音朗读", without password
     bool openHelp();         // false when there is no help file
     void openHomePage();
     void showFromTray();
@@ -107,6 +114,7 @@ private:
     std::unique_ptr<Editors> m_editors;
     std::unique_ptr<BellLog> m_belllog;
     std::unique_ptr<SleepInhibitor> m_sleep;
+    std::unique_ptr<Speech> m_speech;
 
     SecondTimer Timer1;  // clock and date
     SecondTimer playmp3; // the bell trigger loop and the day change
@@ -119,4 +127,5 @@ private:
     QLabel* StatusPanels[4] = {};
     TrayIcon* m_tray = nullptr;
     TFcheckunplay* m_checkunplay = nullptr; // made on first use
+    TFreadtxt* m_readtxt = nullptr;         // made on first use
 };

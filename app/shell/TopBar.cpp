@@ -74,10 +74,9 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent) {
     connect(ToolButton9, &QToolButton::clicked, this, &TopBar::timetablesClicked);
     connect(ToolButton12, &QToolButton::clicked, this, &TopBar::readingClicked);
     connect(ToolButtonLog, &QToolButton::clicked, this, &TopBar::belllogClicked);
-    // The settings and reading dialogs arrive with their own work; until
-    // then their buttons stay disabled rather than do nothing.
+    // The settings dialog arrives with its own work; until then its button
+    // stays disabled rather than do nothing.
     ToolButton7->setEnabled(false);
-    ToolButton12->setEnabled(false);
     auto* helpMenu = new QMenu(this);
     helpMenu->setObjectName(QStringLiteral("PopupMenu2"));
     helpMenu->addAction(QStringLiteral("帮助主题"), this, &TopBar::helpTopicsClicked);
