@@ -177,10 +177,15 @@ TEST_F(SpeechThroughPlayer, ABellOverAReadingIsCutAndTheSentenceGoesOnWhereItWas
     SoundFiles files;
     const QString bell = files.tone("bell.wav", 3.0, 660);
     PlayerSpeechOutput out(player, true);
-    auto heard = speak(out, 1500);
+    auto heard = speak(out, 2500);
     ASSERT_TRUE(waitFor([&] { return player.channelOpen(); }));
     const StreamHandle sentence = player.channel();
-    QTest::qWait(500);
+    // Well into the sentence (the output may take a moment to begin), and
+    // looked at since.
+    ASSERT_TRUE(waitFor([&] {
+        return engine.channelGetPosition(sentence) > engine.channelSeconds2Bytes(sentence, 0.5);
+    }));
+    QTest::qWait(250);
     // A bell takes the output; at its next tick the trigger loop releases
     // what is not the reading.
     player.bassplay(bell, 100);
@@ -191,7 +196,7 @@ TEST_F(SpeechThroughPlayer, ABellOverAReadingIsCutAndTheSentenceGoesOnWhereItWas
     ASSERT_TRUE(waitFor([&] { return player.channelOpen() && player.channel() != sentence; }));
     // Resumed, not started over: it has less than the whole sentence to go.
     const qint64 at = engine.channelGetPosition(player.channel());
-    EXPECT_GT(at, engine.channelSeconds2Bytes(player.channel(), 0.3));
+    EXPECT_GT(at, engine.channelSeconds2Bytes(player.channel(), 0.4));
     ASSERT_TRUE(waitFor([&] { return ready(heard); }));
     EXPECT_TRUE(heard.get());
 }
