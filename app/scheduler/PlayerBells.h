@@ -9,8 +9,8 @@ class TodayGrid;
 // the row's entry from today's grid, and the manual audition starts a file
 // by hand. Text reading goes to the text reader through the player. The
 // radio and the music list and folders are other players; until they exist,
-// an audition of such an entry says in status
-// panel 3 that it cannot be played.
+// an audition of such an entry says in status panel 3 that it cannot be
+// played.
 class PlayerBells final : public BellPlayer {
   public:
     PlayerBells(Player& player, TodayGrid& grid);

@@ -130,6 +130,7 @@ Tfplayer::~Tfplayer()
 {
     // The readings end before the sound does.
     delete m_readtxt;
+    m_readtxt = nullptr;
     m_speech.reset();
     m_tray->remove();
     playmp3.stop();
