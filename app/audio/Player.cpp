@@ -103,6 +103,15 @@ void Player::start(const QString& path, int volume, bool single) {
 }
 
 void Player::releasestream() {
+    // The trigger loop releases any stream while a timed reading runs, to keep
+    // other sounds off the announcement; the reading's own sentence is not
+    // one of them. The stop action and any new start still end it.
+    if (channelOpen() && m_channel == m_speechchannel)
+        return;
+    release();
+}
+
+void Player::release() {
     if (!channelOpen())
         return;
     m_engine.channelStop(m_channel);
@@ -122,7 +131,7 @@ void Player::mp3_stopClick() {
     m_radio = false;
     m_textreading.store(false);
     m_speechstop.store(true);
-    releasestream();
+    release();
 }
 
 void Player::mp3_pauseClick() {
@@ -287,6 +296,43 @@ void Player::playmp3file1(int row, const PlayEntry& entry) {
         else
             notPlayable(entry.filepath);
     }
+}
+
+void Player::readtext(const QString& path, bool manual, int volume) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&Player::readtextRequested)))
+        Q_EMIT readtextRequested(path, manual, volume);
+    else
+        notPlayable(QStringLiteral("文件") + path);
+}
+
+StreamHandle Player::playspeech(const QString& file, qint64 from) {
+    if (channelOpen())
+        m_engine.streamFree(m_channel);
+    m_channel = m_engine.streamCreateFile(file);
+    if (!channelOpen()) {
+        m_channel = 0;
+        return 0;
+    }
+    m_speechchannel = m_channel;
+    m_paused = false;
+    if (from > 0)
+        m_engine.channelSetPosition(m_channel, from);
+    // The speech carries its own volume.
+    m_engine.channelSetVolume(m_channel, 1.0f);
+    m_engine.channelPlay(m_channel, false);
+    return m_channel;
+}
+
+void Player::haltchannel() {
+    if (channelOpen()) {
+        m_engine.channelStop(m_channel);
+        m_engine.streamFree(m_channel);
+    }
+    m_channel = 0;
+    m_paused = false;
+    setTimer5Active(false);
+    m_singleloop = false;
+    setCycleTimerActive(false);
 }
 
 void Player::setPlayEnabled(bool on) {

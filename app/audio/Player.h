@@ -71,6 +71,22 @@ class Player : public QObject {
     // Plays the current stream again from its start (the output is tried afresh).
     void retrystart();
 
+    // --- Text reading ---
+    // The reading's sentences play as the current channel, so that stop, the
+    // volume and the visualisers treat them like a bell.
+    // Hands `path` to the text reader connected to readtextRequested; without
+    // one the entry cannot be played.
+    void readtext(const QString& path, bool manual, int volume);
+    // Opens `file` as the current channel (releasing any other stream) and
+    // plays it from byte `from`; 0 when no stream could be made. The status
+    // panels and the transport buttons stay as they are.
+    StreamHandle playspeech(const QString& file, qint64 from);
+    // Halts and releases the current channel, speech included, and clears the
+    // paused flag, Timer5, the single loop and Cycle_timer; the buttons stay.
+    void haltchannel();
+    // A reading's start was refused: the bell log asks after it.
+    void setstartoutcome(StartOutcome outcome) { m_lastStart = outcome; }
+
     // --- Player state ---
     StreamHandle channel() const { return m_channel; }
     bool channelOpen() const { return m_channel >= AudioEngine::kFirstStreamHandle; }
@@ -153,10 +169,12 @@ class Player : public QObject {
     int elapsed() const;
     void showProgressLabel(int seconds);
     void notPlayable(const QString& target);
+    void release();
 
     AudioEngine& m_engine;
 
     StreamHandle m_channel = 0;
+    StreamHandle m_speechchannel = 0; // the last stream opened by playspeech
     StartOutcome m_lastStart = StartOutcome::Started;
     int m_tracklength = 0;
     int m_currententryvolume = 100;

@@ -42,6 +42,8 @@ public:
     QString lockHint() const;
 
     void setSilentToday(bool s);
+    // Speech has been set up (the reading dialog closed with a voice); never cleared.
+    void setSpeechReady() { m_speechReady = true; }
     void setSelected(int index, const QString& name);
     void setPlayVoice(int v);
     void setActivePageIndex(int i);

@@ -46,8 +46,8 @@ void PlayerBells::notYetPlayable(const QString& target) {
     m_player.setStatus(3, QStringLiteral("不能播放:") + target);
 }
 
-void PlayerBells::readtext(const QString& path, int) {
-    notYetPlayable(QStringLiteral("文件") + path);
+void PlayerBells::readtext(const QString& path, int volume) {
+    m_player.readtext(path, true, volume);
 }
 void PlayerBells::playradio(const QString& address) {
     notYetPlayable(QStringLiteral("电台") + address);

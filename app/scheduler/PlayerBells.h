@@ -7,9 +7,10 @@ class TodayGrid;
 
 // The main window's player as the scheduler sees it: a timed start hands it
 // the row's entry from today's grid, and the manual audition starts a file
-// by hand. Text reading, the radio and the music list and folders are other
-// players; until they exist, an audition of such an entry says in status
-// panel 3 that it cannot be played.
+// by hand. Text reading goes to the text reader through the player. The
+// radio and the music list and folders are other players; until they exist,
+// an audition of such an entry says in status panel 3 that it cannot be
+// played.
 class PlayerBells final : public BellPlayer {
   public:
     PlayerBells(Player& player, TodayGrid& grid);

@@ -12,6 +12,7 @@
 #include "audio/TFcheckunplay.h"
 #include "data/TDM.h"
 #include "editors/Editors.h"
+#include "editors/Tfschplaymp3.h"
 #include "scheduler/BellLog.h"
 #include "base/Clock.h"
 #include "scheduler/PlayerBells.h"
@@ -20,6 +21,10 @@
 #include "scheduler/TodayGrid.h"
 #include "scheduler/TodayGridView.h"
 #include "system/SettingsWindows.h"
+#include "speech/Speech.h"
+#include "speech/SpeechEngine.h"
+#include "speech/TFreadtxt.h"
+#include "speech/TextReader.h"
 #include "system/SleepInhibitor.h"
 #include "widgets/VisualiserArea.h"
 
@@ -104,10 +109,16 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
     // The visualisers come with the sound, or not at all.
     if (m_audioReady)
         PaintBox1->createVisualisers(m_player);
+    // Text reading: timed text entries and auditions reach readtext through
+    // the player; the toolbar and the entry editor open the reading dialog.
+    m_speech = std::make_unique<Speech>(m_player, m_state);
+    connect(m_topBar, &TopBar::readingClicked, this, &Tfplayer::ToolButton12Click);
     // The editors work on the data module's queries; without it (a window
     // made for a test of its own) their commands do nothing.
-    if (TDM::DM())
+    if (TDM::DM()) {
         m_editors = std::make_unique<Editors>(*m_scheduler, *m_grid, *m_bells, this);
+        m_editors->entryEditor().setReadingSetup([this] { ToolButton12Click(); });
+    }
     // The settings dialog and the scheduled shutdown, whose check runs while
     // the window sits in the tray; a shutdown ends the program as exit does.
     m_system = std::make_unique<SettingsWindows>(m_state, *m_scheduler, m_editors.get(), this);
@@ -126,6 +137,10 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
 
 Tfplayer::~Tfplayer()
 {
+    // The readings end before the sound does.
+    delete m_readtxt;
+    m_readtxt = nullptr;
+    m_speech.reset();
     m_tray->remove();
     playmp3.stop();
     m_player.freeaudio();
@@ -275,6 +290,15 @@ void Tfplayer::mp3_checkClick()
         m_checkunplay = new TFcheckunplay(m_player.engine(), &m_player, this);
     m_checkunplay->exec();
 }
+
+TFreadtxt& Tfplayer::readtxt()
+{
+    if (!m_readtxt)
+        m_readtxt = new TFreadtxt(m_speech->reader(), m_state, m_player, m_speech->makeVoice(), this);
+    return *m_readtxt;
+}
+
+void Tfplayer::ToolButton12Click() { readtxt().exec(); }
 
 void Tfplayer::ToolButton2Click() { m_state.lockClick(m_askPassword); }
 void Tfplayer::ToolButton3Click() { m_state.weatherClick(); }

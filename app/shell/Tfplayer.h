@@ -19,6 +19,8 @@ class PlayerPanel;
 class Scheduler;
 class SettingsWindows;
 class SleepInhibitor;
+class Speech;
+class TFreadtxt;
 class TFcheckunplay;
 class TodayGrid;
 class TodayGridView;
@@ -46,6 +48,10 @@ public:
     Scheduler& scheduler() { return *m_scheduler; }
     TodayGrid& grid() { return *m_grid; }
     Editors& editors() { return *m_editors; }
+    // Text reading: readtext and the main window's speech object.
+    Speech& speech() { return *m_speech; }
+    // The reading dialog, made on first use.
+    TFreadtxt& readtxt();
     // The bell log; null without the data module.
     BellLog* belllog() { return m_belllog.get(); }
 
@@ -69,6 +75,7 @@ public:
     void N3Click();              // "临时整体变更时间"
     void N4Click();              // "临时修改当前时间"
     void belllogClick();         // "打铃记录": what became of each bell
+    void ToolButton12Click();    // the reading dialog "语音朗读", without password
     bool openHelp();         // false when there is no help file
     void openHomePage();
     void showFromTray();
@@ -110,6 +117,7 @@ private:
     std::unique_ptr<BellLog> m_belllog;
     std::unique_ptr<SleepInhibitor> m_sleep;
     std::unique_ptr<SettingsWindows> m_system; // settings dialog, scheduled shutdown
+    std::unique_ptr<Speech> m_speech;
 
     SecondTimer Timer1;  // clock and date
     SecondTimer playmp3; // the bell trigger loop and the day change
@@ -122,4 +130,5 @@ private:
     QLabel* StatusPanels[4] = {};
     TrayIcon* m_tray = nullptr;
     TFcheckunplay* m_checkunplay = nullptr; // made on first use
+    TFreadtxt* m_readtxt = nullptr;         // made on first use
 };

@@ -74,9 +74,6 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent) {
     connect(ToolButton9, &QToolButton::clicked, this, &TopBar::timetablesClicked);
     connect(ToolButton12, &QToolButton::clicked, this, &TopBar::readingClicked);
     connect(ToolButtonLog, &QToolButton::clicked, this, &TopBar::belllogClicked);
-    // The reading dialog arrives with its own work; until then its button
-    // stays disabled rather than do nothing.
-    ToolButton12->setEnabled(false);
     auto* helpMenu = new QMenu(this);
     helpMenu->setObjectName(QStringLiteral("PopupMenu2"));
     helpMenu->addAction(QStringLiteral("帮助主题"), this, &TopBar::helpTopicsClicked);

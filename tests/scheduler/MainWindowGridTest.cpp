@@ -178,9 +178,12 @@ TEST_F(WindowGrid, GridMenuAuditionsTheCurrentRowAndKeepsTheEditorsForLater) {
     audition->trigger();
     EXPECT_EQ(prompts.log, QStringList("warn:" + folder.file("没有.wav") + " 文件不存在!"));
 
+    // A text goes to the reader, which needs speech set up first; what
+    // plays goes on.
     grid->selectRow(2);
     audition->trigger();
-    EXPECT_EQ(panel(3), "不能播放:文件/texts/通知.txt");
+    EXPECT_EQ(panel(3), "请先语音初始化");
+    EXPECT_TRUE(player.channelOpen());
 }
 
 TEST_F(WindowGrid, StatusPanelKeepsTheStartDateWhileTheDayChangesAfterMidnight) {
