@@ -113,6 +113,7 @@ void Player::releasestream() {
     setTimer5Active(false);
     m_singleloop = false;
     setCycleTimerActive(false);
+    Q_EMIT streamReleased();
 }
 
 void Player::mp3_stopClick() {

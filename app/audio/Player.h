@@ -143,6 +143,9 @@ class Player : public QObject {
     void readtextRequested(const QString& path, bool manual, int volume);
     void radioRequested(const QString& address, bool manual);
     void timedListRequested(int row, const PlayEntry& entry);
+    // The stop action or the trigger loop released the open stream: the
+    // list player stops advancing.
+    void streamReleased();
 
   private:
     void start(const QString& path, int volume, bool single);
