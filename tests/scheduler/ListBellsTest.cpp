@@ -97,7 +97,9 @@ class ListBells : public SchedulerFixture {
         last = real->channel();
         if (auto* s = engine.stream(last)) {
             heard << clock.now().toString("HH:mm:ss ") + QFileInfo(s->path).fileName();
-            EXPECT_FLOAT_EQ(s->volume, 0.6f) << "every song at the entry's volume";
+            if (volume >= 0) {
+                EXPECT_FLOAT_EQ(s->volume, volume) << "every song at the entry's volume";
+            }
         }
     }
 
@@ -109,6 +111,7 @@ class ListBells : public SchedulerFixture {
     QString music;
     QStringList heard;
     StreamHandle last = 0;
+    float volume = 0.6f; // the entries' volume; -1: not looked at
 };
 
 // Three songs of four seconds in a window from 08:00:00 to 08:00:30, which
@@ -242,6 +245,55 @@ TEST_F(ListBells, EmptyListsAndFoldersDoNothing) {
     list->playTimed({"08:00:30", longName, "随机播放", "", "60"});
     EXPECT_EQ(list->folder(ListPlayer::TimedFolder), QString(72, QChar(u'长')));
     EXPECT_FALSE(real->channelOpen());
+}
+
+} // namespace
+
+namespace {
+
+// "手动试听" of a list or folder row plays it in order by hand: the trigger
+// loop leaves it playing outside every window, and it starts over after
+// its last song.
+TEST_F(ListBells, AuditionPlaysTheListOrFolderInOrderByHand) {
+    const QString a = song("a.mp3", 2), b = song("b.mp3", 2);
+    addSong(b);
+    addSong(a);
+    const QString other = folder.file("其他");
+    QDir().mkpath(other);
+    song(other + "/z.wav", 2);
+    addListEntry("目录" + other, "随机播放", false, "07:00:00");
+    addListEntry(QStringLiteral("播放音乐列表音乐"), "顺序播放", false, "07:00:00");
+    clock.set(at(14, "09:00:00.0"));
+    start();
+    list->getsonglist();
+    real->setVolumePosition(30);
+    volume = -1;
+    struct Case {
+        const char* target;
+        QStringList heard;
+        const char* status;
+    } cases[] = {
+        {"播放音乐列表音乐", {"09:00:00 a.mp3", "09:00:02 b.mp3", "09:00:04 a.mp3"},
+         "顺序播放-音乐列表"},
+        {"目录", {"09:00:00 z.wav", "09:00:02 z.wav", "09:00:04 z.wav"}, "顺序播放-指定目录"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.target);
+        clock.set(at(14, "09:00:00.0"));
+        heard.clear();
+        int r = 0;
+        while (!grid->cell(r, TodayGrid::Target).startsWith(QString::fromUtf8(k.target)))
+            ++r;
+        scheduler->auditionRow(r);
+        ASSERT_TRUE(real->channelOpen());
+        EXPECT_FLOAT_EQ(engine.stream(real->channel())->volume, 0.3f) << "the slider's volume";
+        note();
+        runUntil("09:00:05");
+        EXPECT_EQ(heard, k.heard);
+        EXPECT_EQ(real->status(1), QString::fromUtf8(k.status));
+        EXPECT_TRUE(real->manualplay());
+    }
+    EXPECT_EQ(list->folder(ListPlayer::TimedFolder), other);
 }
 
 } // namespace
