@@ -125,6 +125,7 @@ void Player::release() {
     m_singleloop = false;
     setCycleTimerActive(false);
     Q_EMIT channelStateChanged();
+    Q_EMIT streamReleased();
 }
 
 void Player::mp3_stopClick() {

@@ -162,6 +162,9 @@ class Player : public QObject {
     // The current channel was opened, played, paused or released: whether
     // something sounds may have changed (the visualisers run only then).
     void channelStateChanged();
+    // The stop action or the trigger loop released the open stream: the
+    // list player stops advancing.
+    void streamReleased();
 
   private:
     void start(const QString& path, int volume, bool single);

@@ -1,6 +1,7 @@
 #include "PlayerBells.h"
 
 #include "TodayGrid.h"
+#include "audio/ListPlayer.h"
 #include "audio/Player.h"
 
 PlayerBells::PlayerBells(Player& player, TodayGrid& grid) : m_player(player), m_grid(grid) {
@@ -53,10 +54,15 @@ void PlayerBells::playradio(const QString& address) {
     notYetPlayable(QStringLiteral("电台") + address);
 }
 void PlayerBells::playMusicListInOrder() {
-    notYetPlayable(QStringLiteral("播放音乐列表音乐"));
+    if (!m_list)
+        return notYetPlayable(QStringLiteral("播放音乐列表音乐"));
+    m_list->playInOrder(ListPlayer::MusicList);
 }
 void PlayerBells::playFolderInOrder(const QString& folder) {
-    notYetPlayable(QStringLiteral("目录") + folder);
+    if (!m_list)
+        return notYetPlayable(QStringLiteral("目录") + folder);
+    m_list->setFolder(ListPlayer::TimedFolder, folder);
+    m_list->playInOrder(ListPlayer::TimedFolder);
 }
 
 void PlayerBells::playFileByHand(const QString& path, int volume) {

@@ -2,18 +2,22 @@
 
 #include "BellPlayer.h"
 
+class ListPlayer;
 class Player;
 class TodayGrid;
 
 // The main window's player as the scheduler sees it: a timed start hands it
 // the row's entry from today's grid, and the manual audition starts a file
-// by hand. Text reading goes to the text reader through the player. The
-// radio and the music list and folders are other players; until they exist,
-// an audition of such an entry says in status panel 3 that it cannot be
-// played.
+// by hand. Text reading goes to the text reader through the player; the
+// music list and folders play through the list player beside it. The radio
+// is another player; until it exists, an audition of such an entry says in
+// status panel 3 that it cannot be played.
 class PlayerBells final : public BellPlayer {
   public:
     PlayerBells(Player& player, TodayGrid& grid);
+
+    // The list player that auditions of list and folder entries use.
+    void setListPlayer(ListPlayer* list) { m_list = list; }
 
     void playmp3file2(const QString& idText, int row) override;
     void mp3_stopClick() override;
@@ -34,4 +38,5 @@ class PlayerBells final : public BellPlayer {
 
     Player& m_player;
     TodayGrid& m_grid;
+    ListPlayer* m_list = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "ToolIcons.h"
 #include "TopBar.h"
 #include "TrayIcon.h"
+#include "audio/ListPlayer.h"
 #include "audio/MusicTabs.h"
 #include "audio/Player.h"
 #include "audio/PlayerPanel.h"
@@ -64,7 +65,9 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
     m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     m_grid = std::make_unique<TodayGrid>(this);
+    m_list = std::make_unique<ListPlayer>(m_player);
     m_bells = std::make_unique<PlayerBells>(m_player, *m_grid);
+    m_bells->setListPlayer(m_list.get());
     m_scheduler = std::make_unique<Scheduler>(m_state, *m_grid, *m_bells);
     buildParts();
     buildStatusBar();
@@ -184,7 +187,10 @@ void Tfplayer::buildParts()
     connect(m_playerPanel, &PlayerPanel::checkClicked, this, &Tfplayer::mp3_checkClick);
     connect(m_playerPanel, &PlayerPanel::volumeChanged, &m_state, &MainState::setPlayVoice);
     PageControl1 = new MusicTabs(right);
-    PageControl1->setFolders(m_state.defaultMusicPath(), m_state.musicPath());
+    // The music list and the two folders as they were left.
+    m_list->getsonglist();
+    m_list->loadFolders(m_state.defaultMusicPath(), m_state.musicPath());
+    PageControl1->bind(*m_list);
     column->addWidget(PageControl1, 1);
     PaintBox1 = new VisualiserArea(right);
     column->addWidget(PaintBox1);

@@ -12,6 +12,7 @@ class QMenu;
 class QUrl;
 class BellLog;
 class Editors;
+class ListPlayer;
 class MusicTabs;
 class Player;
 class PlayerBells;
@@ -43,6 +44,9 @@ public:
 
     MainState& state() { return m_state; }
     Player& player() { return m_player; }
+    // The music list and the two folders.
+    ListPlayer& listPlayer() { return *m_list; }
+    MusicTabs& musicTabs() { return *PageControl1; }
     // Whether the audio start-up succeeded.
     bool audioReady() const { return m_audioReady; }
     Scheduler& scheduler() { return *m_scheduler; }
@@ -111,6 +115,7 @@ private:
     std::function<bool(const QUrl&)> m_openUrl;
 
     std::unique_ptr<TodayGrid> m_grid;
+    std::unique_ptr<ListPlayer> m_list;
     std::unique_ptr<PlayerBells> m_bells;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<Editors> m_editors;
