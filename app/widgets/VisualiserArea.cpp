@@ -58,6 +58,9 @@ VisualiserArea::VisualiserArea(QWidget* parent) : QWidget(parent) {
 }
 
 VisualiserArea::~VisualiserArea() {
+    // Closing a top-level area hides the paint box after this object is gone:
+    // its signals must not reach it then.
+    disconnect(PaintFrame1, nullptr, this, nullptr);
     // The bitmaps go before the paint box that shows them.
     PaintFrame1->present(nullptr);
 }

@@ -35,6 +35,12 @@ std::vector<bool> loudness(const QByteArray& pcm) {
 }
 
 TEST(ReadingEndToEnd, ATimedTextIsHeardInItsWindowAndStopsAtItsEnd) {
+#ifdef BELVORA_SANITIZED
+    // The sanitized program cannot start under faketime's absolute start time
+    // (faketime reads the time zone from inside the sanitizer's allocator);
+    // the plain build runs this test.
+    GTEST_SKIP() << "the program under faketime does not start in the sanitized build";
+#endif
     PulseServer pulse;
     ASSERT_TRUE(pulse.start());
     SoundFiles files;
