@@ -3,7 +3,7 @@
 
 #include "PasswordStore.h"
 #include "ShutdownClock.h"
-#include "SpecialDayModel.h"
+#include "HolidayGridModel.h"
 #include "SystemSettings.h"
 #include "TCcTab.h"
 #include "TimeSync.h"
@@ -54,8 +54,8 @@ Tfsetting::Tfsetting(ShutdownClock& shutdown, QWidget* parent)
     });
 
     if (TDM* dm = TDM::DM()) {
-        m_holidays = new SpecialDayModel(SpecialDayModel::Holidays, dm->Q_holiday, this);
-        m_overrides = new SpecialDayModel(SpecialDayModel::Overrides, dm->Q_playweek, this);
+        m_holidays = new HolidayGridModel(HolidayGridModel::Holidays, dm->Q_holiday, this);
+        m_overrides = new HolidayGridModel(HolidayGridModel::Overrides, dm->Q_playweek, this);
         bindGrid(ui->Grid3, m_holidays);
         bindGrid(ui->Grid4, m_overrides);
     }
@@ -78,7 +78,7 @@ void Tfsetting::setAddDialogs(Tfaddholiday* holiday, TFplayweek* playweek) {
     m_addplayweek = playweek;
 }
 
-void Tfsetting::bindGrid(QTableView* grid, SpecialDayModel* model) {
+void Tfsetting::bindGrid(QTableView* grid, HolidayGridModel* model) {
     grid->setModel(model);
     grid->verticalHeader()->hide();
     QHeaderView* header = grid->horizontalHeader();
@@ -89,7 +89,7 @@ void Tfsetting::bindGrid(QTableView* grid, SpecialDayModel* model) {
         if (shown[position] < 0)
             continue;
         header->moveSection(header->visualIndex(shown[position]), position);
-        int width = SpecialDayModel::width(model->kind(), position);
+        int width = HolidayGridModel::width(model->kind(), position);
         // The widths were made for a smaller font: a date is never cut short.
         if (shown[position] == model->dateColumn())
             width = qMax(width,
@@ -135,7 +135,7 @@ void Tfsetting::FormClose() {
     // again: a holiday or override changed for today holds from now on.
     for (QTableView* grid : {ui->Grid3, ui->Grid4})
         grid->setCurrentIndex(QModelIndex());
-    for (SpecialDayModel* m : {m_holidays, m_overrides})
+    for (HolidayGridModel* m : {m_holidays, m_overrides})
         if (m && m->query()->isDirty())
             m->query()->submit();
     if (m_scheduler)

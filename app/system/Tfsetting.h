@@ -10,7 +10,7 @@ class Tfsetting;
 class QTableView;
 class Scheduler;
 class ShutdownClock;
-class SpecialDayModel;
+class HolidayGridModel;
 class TFplayweek;
 class TCcTab;
 class Tfaddholiday;
@@ -40,8 +40,8 @@ class Tfsetting : public QDialog {
     void setProgram(const QString& path) { m_program = path; }
 
     TimeSync& timeSync() { return *m_sync; }
-    SpecialDayModel* holidays() const { return m_holidays; }
-    SpecialDayModel* overrides() const { return m_overrides; }
+    HolidayGridModel* holidays() const { return m_holidays; }
+    HolidayGridModel* overrides() const { return m_overrides; }
 
     // Handlers, named as the program always named them.
     void FormShow();
@@ -66,7 +66,7 @@ class Tfsetting : public QDialog {
     void showEvent(QShowEvent* e) override;
 
   private:
-    void bindGrid(QTableView* grid, SpecialDayModel* model);
+    void bindGrid(QTableView* grid, HolidayGridModel* model);
     void gridMenu(QTableView* grid, const QStringList& items,
                   const QList<std::function<void()>>& actions);
 
@@ -77,8 +77,8 @@ class Tfsetting : public QDialog {
     Scheduler* m_scheduler = nullptr;
     Tfaddholiday* m_addholiday = nullptr;
     TFplayweek* m_addplayweek = nullptr;
-    SpecialDayModel* m_holidays = nullptr;
-    SpecialDayModel* m_overrides = nullptr;
+    HolidayGridModel* m_holidays = nullptr;
+    HolidayGridModel* m_overrides = nullptr;
     TCcTab* m_enterAsTab = nullptr;
     QString m_program;
 };

@@ -17,7 +17,7 @@
 #include "support/TempFolder.h"
 #include "system/SettingsWindows.h"
 #include "system/ShutdownClock.h"
-#include "system/SpecialDayModel.h"
+#include "system/HolidayGridModel.h"
 #include "system/Tf_shutprompt.h"
 #include "system/Tfsetting.h"
 #include "system/TimeSync.h"
@@ -374,7 +374,7 @@ TEST_F(SettingsWindowTest, TheSpecialDayGridsShowChangeAndDeleteRowsAndTodayFoll
     };
     EXPECT_EQ(shown(grid3), (QStringList{"No@30", "日期@date", "备注@105", "不播音@42"}));
     EXPECT_EQ(shown(grid4), (QStringList{"No@38", "日期@date", "播放星期音乐@108"}));
-    SpecialDayModel* holidays = dialog->holidays();
+    HolidayGridModel* holidays = dialog->holidays();
     const int id = 0, date = dm.Q_holiday->fieldIndex("date"),
               remark = dm.Q_holiday->fieldIndex("remark"), mp3 = dm.Q_holiday->fieldIndex("mp3");
     EXPECT_EQ((QStringList{cell(grid3, 0, id), cell(grid3, 1, id), cell(grid3, 2, id)}),
@@ -395,7 +395,7 @@ TEST_F(SettingsWindowTest, TheSpecialDayGridsShowChangeAndDeleteRowsAndTodayFoll
     EXPECT_EQ((std::vector<bool>{editable(holidays, id), editable(holidays, date),
                                  editable(holidays, remark), editable(holidays, mp3)}),
               (std::vector<bool>{false, true, true, true}));
-    SpecialDayModel* overrides = dialog->overrides();
+    HolidayGridModel* overrides = dialog->overrides();
     EXPECT_EQ((std::vector<bool>{editable(overrides, 0),
                                  editable(overrides, dm.Q_playweek->fieldIndex("pdate")),
                                  editable(overrides, dm.Q_playweek->fieldIndex("playweek"))}),

@@ -1,4 +1,4 @@
-#include "SpecialDayModel.h"
+#include "HolidayGridModel.h"
 
 #include "base/FunctionUnit.h"
 #include "data/TableQuery.h"
@@ -25,20 +25,20 @@ template <size_t N> const Shown* find(const Shown (&list)[N], const QString& fie
 }
 } // namespace
 
-SpecialDayModel::SpecialDayModel(Kind kind, TableQuery* query, QObject* parent)
+HolidayGridModel::HolidayGridModel(Kind kind, TableQuery* query, QObject* parent)
     : QIdentityProxyModel(parent), m_kind(kind) {
     setSourceModel(query);
 }
 
-TableQuery* SpecialDayModel::query() const {
+TableQuery* HolidayGridModel::query() const {
     return static_cast<TableQuery*>(sourceModel());
 }
 
-int SpecialDayModel::column(const char* name) const {
+int HolidayGridModel::column(const char* name) const {
     return query() ? query()->fieldIndex(QLatin1String(name)) : -1;
 }
 
-void SpecialDayModel::setEditable(bool on) {
+void HolidayGridModel::setEditable(bool on) {
     if (m_editable == on)
         return;
     m_editable = on;
@@ -46,7 +46,7 @@ void SpecialDayModel::setEditable(bool on) {
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-QList<int> SpecialDayModel::shownColumns() const {
+QList<int> HolidayGridModel::shownColumns() const {
     QList<int> columns;
     if (m_kind == Holidays)
         for (const Shown& s : HolidayColumns)
@@ -57,25 +57,25 @@ QList<int> SpecialDayModel::shownColumns() const {
     return columns;
 }
 
-int SpecialDayModel::width(Kind kind, int position) {
+int HolidayGridModel::width(Kind kind, int position) {
     if (kind == Holidays)
         return position >= 0 && position < 4 ? HolidayColumns[position].width : 0;
     return position >= 0 && position < 3 ? OverrideColumns[position].width : 0;
 }
 
-int SpecialDayModel::dateColumn() const {
+int HolidayGridModel::dateColumn() const {
     return column(m_kind == Holidays ? "date" : "pdate");
 }
 
-bool SpecialDayModel::isDateColumn(int c) const {
+bool HolidayGridModel::isDateColumn(int c) const {
     return c >= 0 && c == dateColumn();
 }
 
-bool SpecialDayModel::isYesNoColumn(int c) const {
+bool HolidayGridModel::isYesNoColumn(int c) const {
     return m_kind == Holidays && c >= 0 && c == column("mp3");
 }
 
-QVariant SpecialDayModel::data(const QModelIndex& index, int role) const {
+QVariant HolidayGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     if (index.column() == column("id"))
@@ -89,7 +89,7 @@ QVariant SpecialDayModel::data(const QModelIndex& index, int role) const {
     return QIdentityProxyModel::data(index, role);
 }
 
-bool SpecialDayModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+bool HolidayGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
         return false;
     if (isYesNoColumn(index.column())) {
@@ -113,7 +113,7 @@ bool SpecialDayModel::setData(const QModelIndex& index, const QVariant& value, i
     return QIdentityProxyModel::setData(index, value, role);
 }
 
-Qt::ItemFlags SpecialDayModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags HolidayGridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f =
         QIdentityProxyModel::flags(index) & ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
     if (!m_editable || !index.isValid() || index.column() == column("id"))
@@ -125,7 +125,7 @@ Qt::ItemFlags SpecialDayModel::flags(const QModelIndex& index) const {
     return f | Qt::ItemIsEditable;
 }
 
-QVariant SpecialDayModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant HolidayGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !query())
         return QIdentityProxyModel::headerData(section, orientation, role);
     const QString field = query()->record().fieldName(section);
@@ -134,7 +134,7 @@ QVariant SpecialDayModel::headerData(int section, Qt::Orientation orientation, i
     return s ? QString::fromUtf8(s->title) : field;
 }
 
-bool SpecialDayModel::deleterow(int row) {
+bool HolidayGridModel::deleterow(int row) {
     TableQuery* q = query();
     if (!q || row < 0 || row >= q->recordCount())
         return false;

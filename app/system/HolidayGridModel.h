@@ -10,12 +10,12 @@ class TableQuery;
 // can be changed until the grid is switched to editable. Then a holiday row
 // may be changed in every column, an override row only in its date. A date
 // must be a real date, "yyyy-mm-dd": the special days are found by it.
-class SpecialDayModel : public QIdentityProxyModel {
+class HolidayGridModel : public QIdentityProxyModel {
     Q_OBJECT
   public:
     enum Kind { Holidays, Overrides };
 
-    SpecialDayModel(Kind kind, TableQuery* query, QObject* parent = nullptr);
+    HolidayGridModel(Kind kind, TableQuery* query, QObject* parent = nullptr);
 
     Kind kind() const { return m_kind; }
     TableQuery* query() const;
