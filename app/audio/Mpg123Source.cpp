@@ -6,8 +6,8 @@
 
 namespace {
 
-// A file whose length is only estimated (no header frame) is scanned up to
-// this size; the player's progress and loop restart rely on the length.
+// A file whose length is only estimated (no header frame) is scanned through
+// up to this size; the player's progress and loop restart rely on the length.
 constexpr off_t kScanLimitBytes = 32LL * 1024 * 1024;
 
 off_t fileSize(const char* fileName) {
@@ -46,9 +46,12 @@ std::unique_ptr<Mpg123Source> Mpg123Source::open(const char* fileName) {
     mpg123_format_none(h);
     mpg123_format(h, rate, channels, encoding);
 
-    long accurate = 0;
-    mpg123_getstate(h, MPG123_ACCURATE, &accurate, nullptr);
-    if (!accurate && fileSize(fileName) <= kScanLimitBytes)
+    // The encoder's delay is known from LAME's header (or FFmpeg's), which
+    // also gives the exact length; without it the length is a guess from the
+    // first frame, far off for a variable-rate file.
+    long delay = -1;
+    mpg123_getstate(h, MPG123_ENC_DELAY, &delay, nullptr);
+    if (delay < 0 && fileSize(fileName) <= kScanLimitBytes)
         mpg123_scan(h);
     const off_t frames = mpg123_length(h);
     if (frames <= 0)

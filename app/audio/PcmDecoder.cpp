@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <soxr.h>
 
 namespace {
@@ -11,6 +12,8 @@ constexpr int kBlock = 4096;
 // Steps without output before the first frames make the file unplayable:
 // the resampler holds back its first output for a few steps at most.
 constexpr int kFirstSteps = 16;
+// File frames decoded ahead of the target of a jump when resampling.
+constexpr int64_t kSettle = 256;
 
 } // namespace
 
@@ -81,28 +84,25 @@ int PcmDecoder::step(std::vector<int16_t>& out) {
             m_eof = true;
             return -1;
         }
-        append(m_read.data(), got, out);
-        return 1;
+        return append(m_read.data(), got, out) > 0 ? 1 : 0;
     }
     const size_t room = m_resampled.size() / size_t(m_channels);
     size_t made = 0;
     if (m_sourceEnded) {
         // No input: the resampler hands out what it still holds.
         soxr_process(m_resampler, nullptr, 0, nullptr, m_resampled.data(), room, &made);
-        append(m_resampled.data(), made, out);
         if (made == 0) {
             m_eof = true;
             return -1;
         }
-        return 1;
+        return append(m_resampled.data(), made, out) > 0 ? 1 : 0;
     }
     bool appended = false;
     for (size_t taken = 0; taken < got;) {
         size_t used = 0;
         soxr_process(m_resampler, m_read.data() + taken * size_t(m_channels), got - taken, &used,
                      m_resampled.data(), room, &made);
-        append(m_resampled.data(), made, out);
-        appended = appended || made > 0;
+        appended = append(m_resampled.data(), made, out) > 0 || appended;
         if (used == 0 && made == 0)
             break; // nothing moves: leave the rest rather than spin
         taken += used;
@@ -110,7 +110,11 @@ int PcmDecoder::step(std::vector<int16_t>& out) {
     return appended ? 1 : 0;
 }
 
-void PcmDecoder::append(const float* in, size_t frames, std::vector<int16_t>& out) const {
+size_t PcmDecoder::append(const float* in, size_t frames, std::vector<int16_t>& out) {
+    const size_t skip = size_t(std::min<int64_t>(m_discard, int64_t(frames)));
+    m_discard -= int64_t(skip);
+    in += skip * size_t(m_channels);
+    frames -= skip;
     const size_t old = out.size();
     out.resize(old + frames * 2);
     int16_t* dst = out.data() + old;
@@ -125,14 +129,25 @@ void PcmDecoder::append(const float* in, size_t frames, std::vector<int16_t>& ou
         for (size_t i = 0; i < frames * 2; ++i)
             dst[i] = sample(in[i]);
     }
+    return frames;
 }
 
 void PcmDecoder::seek(int64_t frame) {
     m_pending.clear();
     m_eof = false;
-    const int rate = m_source->rate();
-    const int64_t at = rate == kRate ? frame : int64_t(double(frame) * rate / kRate);
-    m_sourceEnded = !m_source->seek(at);
-    if (m_resampler)
-        soxr_clear(m_resampler);
+    m_discard = 0;
+    if (!m_resampler) {
+        m_sourceEnded = !m_source->seek(frame);
+        return;
+    }
+    // The resampler starts afresh at a file frame that falls on an output
+    // frame, a little before the target, so that its filter has settled when
+    // the target comes; the output before the target is dropped.
+    const int64_t rate = m_source->rate();
+    const int64_t step = rate / std::gcd(rate, int64_t(kRate)); // file frames
+    const int64_t ahead = std::max<int64_t>(frame * rate / kRate - kSettle, 0);
+    const int64_t from = ahead / step * step;
+    m_discard = frame - from * kRate / rate;
+    m_sourceEnded = !m_source->seek(from);
+    soxr_clear(m_resampler);
 }

@@ -27,8 +27,9 @@ class PcmDecoder final : public AudioDecoder {
     bool makeResampler();
     // One step of decoding: 1 frames appended, 0 nothing yet, -1 end of file.
     int step(std::vector<int16_t>& out);
-    // Appends `frames` frames of m_channels floats, doubling mono.
-    void append(const float* in, size_t frames, std::vector<int16_t>& out) const;
+    // Appends `frames` frames of m_channels floats, doubling mono, after
+    // dropping what is left of m_discard; returns the frames appended.
+    size_t append(const float* in, size_t frames, std::vector<int16_t>& out);
 
     std::unique_ptr<PcmSource> m_source;
     const int m_channels;
@@ -37,6 +38,7 @@ class PcmDecoder final : public AudioDecoder {
     std::vector<float> m_read;
     std::vector<float> m_resampled;
     std::vector<int16_t> m_pending; // the first frames, decoded by open()
+    int64_t m_discard = 0;          // output frames before the target of a jump
     bool m_sourceEnded = false;
     bool m_eof = false;
 };
