@@ -44,9 +44,9 @@ class AudioDecoder {
 // must equal kDecoderPluginAbi (the layout of AudioDecoder above), and a
 // factory taking the file name in the file system's encoding.
 constexpr int kDecoderPluginAbi = 1;
+constexpr const char* kDecoderPluginAbiSymbol = "belvora_decoder_abi";
+constexpr const char* kDecoderPluginOpenSymbol = "belvora_open_decoder";
 extern "C" {
 using DecoderPluginAbiFn = int();
 using DecoderPluginOpenFn = AudioDecoder*(const char* fileName);
 }
-#define BELVORA_DECODER_ABI_SYMBOL "belvora_decoder_abi"
-#define BELVORA_DECODER_OPEN_SYMBOL "belvora_open_decoder"

@@ -54,8 +54,8 @@ DecoderPluginOpenFn* DecoderPlugin::load() {
         std::fprintf(stderr, "belvora: no decoder plugin: %s\n", ::dlerror());
         return nullptr;
     }
-    auto* abi = reinterpret_cast<DecoderPluginAbiFn*>(::dlsym(lib, BELVORA_DECODER_ABI_SYMBOL));
-    auto* open = reinterpret_cast<DecoderPluginOpenFn*>(::dlsym(lib, BELVORA_DECODER_OPEN_SYMBOL));
+    auto* abi = reinterpret_cast<DecoderPluginAbiFn*>(::dlsym(lib, kDecoderPluginAbiSymbol));
+    auto* open = reinterpret_cast<DecoderPluginOpenFn*>(::dlsym(lib, kDecoderPluginOpenSymbol));
     if (!abi || !open || abi() != kDecoderPluginAbi) {
         std::fprintf(stderr, "belvora: decoder plugin %s does not fit this program\n",
                      name.constData());
