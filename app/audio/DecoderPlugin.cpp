@@ -11,8 +11,9 @@ namespace {
 QString ffmpegPluginFile() {
     QString folder = qEnvironmentVariable("BELVORA_PLUGINS");
     if (folder.isEmpty())
-        folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2) +
-                 QStringLiteral("/lib");
+        folder =
+            QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2) +
+            QStringLiteral("/lib");
     return QDir(folder).filePath(QStringLiteral("belvora-ffmpeg.so"));
 }
 

@@ -47,8 +47,8 @@ bool PcmDecoder::makeResampler() {
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t error = nullptr;
-    m_resampler = soxr_create(m_source->rate(), kRate, unsigned(m_channels), &error, &io,
-                              &quality, &runtime);
+    m_resampler =
+        soxr_create(m_source->rate(), kRate, unsigned(m_channels), &error, &io, &quality, &runtime);
     if (error || !m_resampler)
         return false;
     const double ratio = double(kRate) / m_source->rate();

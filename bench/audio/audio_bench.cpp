@@ -98,8 +98,9 @@ int firstSample(const QString& file, int repeat) {
         // The first start after the program's: nothing of the decoder has
         // run yet, and a decoder plugin is loaded here.
         if (i == 0)
-            std::printf("first start: bassplay returned after %.1f ms, first sample after %.1f ms\n",
-                        firstCall, idle[0]);
+            std::printf(
+                "first start: bassplay returned after %.1f ms, first sample after %.1f ms\n",
+                firstCall, idle[0]);
         // A bell while music plays: the music is released, the bell starts.
         QThread::msleep(700);
         busy.push_back(untilFirstSample(player, file));
