@@ -72,6 +72,9 @@ const QList<PayloadFile>& payloadFiles() {
         {"belvora_html", QStringLiteral("belvora.html"), false},
         {"radio_addr", QStringLiteral("广播地址.txt"), false},
         {"belvora_svg", QStringLiteral("belvora.svg"), false},
+        // Read only for sounds that neither libsndfile nor libmpg123 decodes,
+        // and for radio streams.
+        {"belvora_ffmpeg", QStringLiteral("lib/belvora-ffmpeg.so"), false},
     };
     return files;
 }
@@ -139,6 +142,9 @@ bool Installer::writeCarried(const PayloadFile& file) {
         if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
             return fail(probe.errorString());
     }
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("无法创建文件夹 \"%1\"。").arg(QDir::toNativeSeparators(folder)));
     // The old file stays whole until the new one is complete.
     QSaveFile f(path);
     f.setDirectWriteFallback(false);

@@ -21,7 +21,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, xdg-utils")
 # Worked out when the package is made, from the built programs.
-set(CPACK_BELVORA_PROGRAMS "${BELVORA_PROGRAM_DIR}/belvora;${CMAKE_CURRENT_BINARY_DIR}/belsetup")
+set(CPACK_BELVORA_PROGRAMS
+  "${BELVORA_PROGRAM_DIR}/belvora;${BELVORA_PROGRAM_DIR}/lib/belvora-ffmpeg.so;${CMAKE_CURRENT_BINARY_DIR}/belsetup")
 set(CPACK_BELVORA_PLUGINS "libqt6sql6-sqlite, qt6-qpa-plugins")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/PackageDepends.cmake)
 include(CPack)

@@ -1,6 +1,6 @@
 # Run by cpack: the package's dependencies are the shared libraries of both
-# programs (belvora travels inside belsetup, so a look at belsetup alone would
-# miss them) and the Qt plugins they load by name.
+# programs and of belvora's FFmpeg plugin (they travel inside belsetup, so a
+# look at belsetup alone would miss them) and the Qt plugins they load by name.
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(_work ${CPACK_PACKAGE_DIRECTORY}/_shlibdeps)
   file(MAKE_DIRECTORY ${_work}/debian)

@@ -1,74 +1,52 @@
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwrContext;
+class QString;
 
-// Decodes one sound file with FFmpeg into 16-bit stereo at 44100 Hz. Not
-// thread-safe: one thread at a time drives it (the stream's decoding thread).
+// Decodes one sound file into 16-bit stereo at 44100 Hz; a mono file is heard
+// at its full level on both channels. Not thread-safe: one thread at a time
+// drives it (the stream's decoding thread).
+//
+// The decoder plugins implement this class too, so it stays free of Qt and of
+// anything defined outside this header.
 class AudioDecoder {
   public:
     static constexpr int kRate = 44100;
 
-    // Opens the file and decodes its first audio frame. nullptr when the path
-    // is not a regular file, FFmpeg cannot open it, it has no audio stream or
-    // its first audio frame does not decode.
+    // Opens the file and decodes its first frames. WAV, MP3 and what else
+    // libsndfile reads are decoded in the program; any other file goes to
+    // FFmpeg, which is loaded as a plugin the first time one turns up.
+    // nullptr when the path is not a regular file, no decoder can open it, it
+    // has no audio stream or its first audio frame does not decode.
     static std::unique_ptr<AudioDecoder> open(const QString& path);
-    ~AudioDecoder();
+
+    virtual ~AudioDecoder() = default;
     AudioDecoder(const AudioDecoder&) = delete;
     AudioDecoder& operator=(const AudioDecoder&) = delete;
 
-    // Frames of output the whole file gives (from the container; scanned when
-    // the container only guesses it from the bit rate).
-    qint64 lengthFrames() const { return m_length; }
-
+    // Frames of output the whole file gives.
+    virtual int64_t lengthFrames() const = 0;
     // Appends the next decoded frames (interleaved left/right) to `out`.
     // Returns false once the end of the file has been reached and nothing was
     // appended.
-    bool decode(std::vector<int16_t>& out);
+    virtual bool decode(std::vector<int16_t>& out) = 0;
     // The next decode() delivers output from `frame` on.
-    void seek(qint64 frame);
+    virtual void seek(int64_t frame) = 0;
 
-  private:
+  protected:
     AudioDecoder() = default;
-    bool openFile(const QString& path);
-    bool decodeFirstFrame();
-    qint64 scanLength();
-    bool ensureResampler(const AVFrame* f);
-    // Converts `f` (nullptr: flush the resampler) and appends it, dropping
-    // output that lies before a seek target.
-    int convert(const AVFrame* f, std::vector<int16_t>& out);
-    // One step of decoding: 1 frame appended, 0 nothing yet, -1 end of file.
-    int step(std::vector<int16_t>& out, int& errors);
-
-    AVFormatContext* m_format = nullptr;
-    AVCodecContext* m_codec = nullptr;
-    AVFrame* m_frame = nullptr;
-    AVPacket* m_packet = nullptr;
-    SwrContext* m_swr = nullptr;
-    int m_streamIndex = -1;
-    // Input format the resampler was made for.
-    int m_swrFormat = -1;
-    int m_swrRate = 0;
-    uint64_t m_swrLayoutMask = 0;
-    int m_swrChannels = 0;
-
-    qint64 m_length = 0;
-    std::vector<int16_t> m_pending; // the first frame, decoded by open()
-    bool m_draining = false;        // the demuxer is done, the codec is being flushed
-    bool m_eof = false;
-    // Output position of the next converted frame, and the seek target before
-    // which output is dropped. After a seek the position comes from the
-    // first frame's time stamp.
-    qint64 m_nextFrame = 0;
-    qint64 m_discardUntil = 0;
-    bool m_positionKnown = true;
 };
+
+// What a decoder plugin exports, with C linkage: its interface level, which
+// must equal kDecoderPluginAbi (the layout of AudioDecoder above), and a
+// factory taking the file name in the file system's encoding.
+constexpr int kDecoderPluginAbi = 1;
+constexpr const char* kDecoderPluginAbiSymbol = "belvora_decoder_abi";
+constexpr const char* kDecoderPluginOpenSymbol = "belvora_open_decoder";
+extern "C" {
+using DecoderPluginAbiFn = int();
+using DecoderPluginOpenFn = AudioDecoder*(const char* fileName);
+}

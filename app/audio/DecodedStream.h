@@ -2,6 +2,8 @@
 
 #include "AudioDecoder.h"
 
+#include <QtGlobal>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>

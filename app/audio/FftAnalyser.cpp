@@ -20,15 +20,11 @@ FftAnalyser::FftAnalyser() : m_window(kSize) {
     const double scale = 2.0 / sum / 32768.0;
     for (float& w : m_window)
         w = float(w * scale);
-
-    std::lock_guard lock(plannerMutex);
-    m_in = fftwf_alloc_real(kSize);
-    auto* out = fftwf_alloc_complex(kBins + 1);
-    m_out = out;
-    m_plan = fftwf_plan_dft_r2c_1d(kSize, m_in, out, FFTW_ESTIMATE);
 }
 
 FftAnalyser::~FftAnalyser() {
+    if (!m_plan)
+        return;
     std::lock_guard lock(plannerMutex);
     fftwf_destroy_plan(static_cast<fftwf_plan>(m_plan));
     fftwf_free(m_in);
@@ -37,6 +33,15 @@ FftAnalyser::~FftAnalyser() {
 
 void FftAnalyser::compute(const int16_t* frames, float* magnitudes) {
     std::lock_guard lock(m_mutex);
+    if (!m_plan) {
+        // Planned on first use: the planner reads about 2 MiB of FFTW's code,
+        // which an idle program need not hold.
+        std::lock_guard planner(plannerMutex);
+        m_in = fftwf_alloc_real(kSize);
+        auto* out = fftwf_alloc_complex(kBins + 1);
+        m_out = out;
+        m_plan = fftwf_plan_dft_r2c_1d(kSize, m_in, out, FFTW_ESTIMATE);
+    }
     for (int i = 0; i < kSize; ++i)
         m_in[i] = 0.5f * (float(frames[2 * i]) + float(frames[2 * i + 1])) * m_window[size_t(i)];
     fftwf_execute(static_cast<fftwf_plan>(m_plan));

@@ -1,4 +1,4 @@
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 #include "audio/Player.h"
 #include "audio/ToneBeeper.h"
 #include "data/TDM.h"
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         return 1;
 
     MainState state;
-    FfmpegEngine engine;
+    MixingEngine engine;
     Player player(engine);
     std::unique_ptr<Tfplayer> window;
     {

@@ -5,11 +5,12 @@
 //   audio_bench first-sample FILE N starts FILE N times with bassplay, once
 //                                   from silence and once while other sound
 //                                   plays, and prints the time until its first
-//                                   sample counts as played
+//                                   sample counts as played; the first of
+//                                   them also on its own
 //   audio_bench play FILE           plays FILE to its end through the player
 //                                   and prints the CPU time the playback took
 #include "audio/AudioDecoder.h"
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 #include "audio/Player.h"
 
 #include <QCoreApplication>
@@ -56,10 +57,14 @@ int decode(const QString& file, int repeat) {
 
 // Until the stream's first frames are played (handed to the output, and with
 // the sound server, due by its latency), its position is 0; the first buffer
-// starts with the first frame of the file.
-double untilFirstSample(Player& player, const QString& file) {
+// starts with the first frame of the file. `call` gets the time bassplay
+// itself took: the calling (user-interface) thread waits that long, for
+// opening the file and any library it needs.
+double untilFirstSample(Player& player, const QString& file, double* call = nullptr) {
     const Clock::time_point t0 = Clock::now();
     player.bassplay(file, 100);
+    if (call)
+        *call = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     const StreamHandle h = player.channel();
     // Looks every 0.1 ms: often enough to time it, seldom enough to leave the
     // two cores to the decoder and the output.
@@ -78,18 +83,25 @@ void report(const char* what, std::vector<double> ms) {
 }
 
 int firstSample(const QString& file, int repeat) {
-    FfmpegEngine engine;
+    MixingEngine engine;
     Player player(engine);
     if (!player.startaudio())
         return 1;
     std::printf("output: %s\n", engine.outputDriver().c_str());
     QThread::msleep(1000); // let the start-up probe of the device close
     std::vector<double> idle, busy;
+    double firstCall = 0;
     for (int i = 0; i < repeat; ++i) {
         // From silence: nothing played for a while.
         player.mp3_stopClick();
         QThread::msleep(1500);
-        idle.push_back(untilFirstSample(player, file));
+        idle.push_back(untilFirstSample(player, file, i == 0 ? &firstCall : nullptr));
+        // The first start after the program's: nothing of the decoder has
+        // run yet, and a decoder plugin is loaded here.
+        if (i == 0)
+            std::printf(
+                "first start: bassplay returned after %.1f ms, first sample after %.1f ms\n",
+                firstCall, idle[0]);
         // A bell while music plays: the music is released, the bell starts.
         QThread::msleep(700);
         busy.push_back(untilFirstSample(player, file));
@@ -101,7 +113,7 @@ int firstSample(const QString& file, int repeat) {
 }
 
 int play(const QString& file) {
-    FfmpegEngine engine;
+    MixingEngine engine;
     Player player(engine);
     if (!player.startaudio())
         return 1;

@@ -12,7 +12,7 @@
 // scheduler's. The silence between windows is 1 s and 3 s in turn: shorter
 // and longer than the output's linger after the last sound.
 #include "StampedRecorder.h"
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 #include "audio/Player.h"
 #include "scheduler/PlayerBells.h"
 #include "scheduler/Scheduler.h"
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    FfmpegEngine engine;
+    MixingEngine engine;
     Player player(engine);
     if (!player.startaudio())
         return 1;

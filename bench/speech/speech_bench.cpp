@@ -8,7 +8,7 @@
 //                                CPU time the reading took
 //   speech_bench big FILE        readtext on a large file: the time readtext
 //                                takes, until the first sample, and the memory
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 #include "audio/Player.h"
 #include "base/FunctionUnit.h"
 #include "base/IniFile.h"
@@ -52,7 +52,7 @@ long rssKiB() {
 // A program folder whose settings have speech set up.
 struct Setup {
     QTemporaryDir dir;
-    FfmpegEngine engine;
+    MixingEngine engine;
     Player player{engine};
     MainState state;
     std::unique_ptr<Speech> speech;

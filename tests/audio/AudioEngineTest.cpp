@@ -1,5 +1,5 @@
 #include "SoundFiles.h"
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,7 +21,7 @@ class AudioEngineTest : public ::testing::Test {
         // Also when run outside CTest: never the machine's sound device.
         qputenv("SDL_AUDIODRIVER", "dummy");
         files = new SoundFiles;
-        engine = new FfmpegEngine;
+        engine = new MixingEngine;
         ASSERT_TRUE(engine->init());
         ASSERT_EQ(engine->outputDriver(), "dummy");
     }
@@ -66,7 +66,7 @@ class AudioEngineTest : public ::testing::Test {
     }
 
     static inline SoundFiles* files = nullptr;
-    static inline FfmpegEngine* engine = nullptr;
+    static inline MixingEngine* engine = nullptr;
     std::vector<StreamHandle> opened;
 };
 

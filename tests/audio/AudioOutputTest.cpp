@@ -1,5 +1,5 @@
 #include "SoundFiles.h"
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,7 +27,7 @@ class AudioOutputTest : public ::testing::Test {
 
     // Plays `path` to its end at `volume` and returns what the output got.
     QByteArray playThrough(const QString& path, float volume) {
-        FfmpegEngine engine;
+        MixingEngine engine;
         EXPECT_TRUE(engine.init());
         EXPECT_EQ(engine.outputDriver(), "disk");
         const StreamHandle h = engine.streamCreateFile(path);
@@ -71,7 +71,7 @@ TEST_F(AudioOutputTest, AStartWithoutADeviceSaysSoUntilAStartFindsOne) {
     const QString folder = files.path("later");
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(folder + "/out.raw"));
     const QString wav = files.tone("tone.wav", 0.3, 1000, 2, 0.9);
-    FfmpegEngine engine;
+    MixingEngine engine;
     EXPECT_FALSE(engine.init());
     const StreamHandle h = engine.streamCreateFile(wav);
     const StreamHandle other = engine.streamCreateFile(wav);

@@ -1,7 +1,7 @@
 #include "PulseServer.h"
 #include "SoundFiles.h"
 #include "StampedRecorder.h"
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 #include "audio/Player.h"
 #include "audio/FftAnalyser.h"
 #include "audio/SystemVolume.h"
@@ -91,7 +91,7 @@ TEST_F(AudioPulseTest, PlaysTheToneAtTheSliderVolumeAndStopSilencesIt) {
     pulse.startRecording("play.raw");
 
     ScriptedPrompter prompts;
-    FfmpegEngine engine;
+    MixingEngine engine;
     Player player(engine);
     ASSERT_TRUE(player.startaudio());
     ASSERT_EQ(engine.outputDriver(), "pulseaudio");
@@ -168,7 +168,7 @@ TEST_F(AudioPulseTest, SystemVolumeAndMuteReadBackThroughPactl) {
 TEST_F(AudioPulseTest, WithoutAServerStartUpSaysSoAndPlaybackComesWhenOneIsThere) {
     PulseServer pulse; // not started yet
     ScriptedPrompter prompts;
-    FfmpegEngine engine;
+    MixingEngine engine;
     Player player(engine);
     EXPECT_FALSE(player.startaudio());
     EXPECT_EQ(prompts.log, QStringList{"error::初始化错误"});
@@ -232,7 +232,7 @@ class StampedPulseTest : public AudioPulseTest {
 
     PulseServer pulse;
     StampedRecorder recorder;
-    FfmpegEngine engine;
+    MixingEngine engine;
 };
 
 TEST_F(StampedPulseTest, AStartIsHeardAndAStopIsSilentAtOnce) {

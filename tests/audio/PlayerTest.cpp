@@ -1,7 +1,7 @@
 #include "audio/Player.h"
 #include "FakeAudioEngine.h"
 #include "SoundFiles.h"
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 #include "base/Clock.h"
 #include "support/ScriptedPrompter.h"
 
@@ -383,7 +383,7 @@ TEST(PlayerOnEngineTest, ASingleLoopStartsAgainWhenTheSoundEnds) {
     qputenv("SDL_AUDIODRIVER", "dummy");
     SoundFiles files;
     const QString blip = files.tone("blip.wav", 0.6, 440);
-    FfmpegEngine engine;
+    MixingEngine engine;
     Player player(engine);
     ScriptedPrompter prompts;
     ASSERT_TRUE(player.startaudio());

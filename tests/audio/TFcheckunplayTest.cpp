@@ -1,6 +1,6 @@
 #include "audio/TFcheckunplay.h"
 #include "SoundFiles.h"
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +29,7 @@ class TFcheckunplayTest : public ::testing::Test {
     }
 
     SoundFiles files;
-    FfmpegEngine engine;
+    MixingEngine engine;
     TFcheckunplay dialog;
     QString chosen;
 };

@@ -1,6 +1,6 @@
 #include "audio/UnplayableCheck.h"
 #include "SoundFiles.h"
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 #include "audio/Player.h"
 
 #include <QSignalSpy>
@@ -26,7 +26,7 @@ class UnplayableCheckTest : public ::testing::Test {
     QString at(const QString& name) const { return folder() + QLatin1Char('/') + name; }
 
     SoundFiles files;
-    FfmpegEngine engine;
+    MixingEngine engine;
 };
 
 TEST_F(UnplayableCheckTest, ListsTheMp3AndWavFilesWhateverTheCaseInNameOrder) {

@@ -1,6 +1,6 @@
 // The main window's commands that open the editors, behind the password.
 #include "EditorFixture.h"
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 #include "audio/Player.h"
 #include "editors/Editors.h"
 #include "editors/Tfchangtime.h"
@@ -58,7 +58,7 @@ class MainWindowEditors : public EditorFixture {
     }
 
     MainState state;
-    FfmpegEngine engine;
+    MixingEngine engine;
     Player player{engine};
     std::unique_ptr<Tfplayer> w;
     int asked = 0;

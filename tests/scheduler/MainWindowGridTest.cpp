@@ -1,5 +1,5 @@
 // Today's grid, the timetable selector and the grid's menu in the main window.
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 #include "audio/Player.h"
 #include "audio/SoundFiles.h"
 #include "data/TDM.h"
@@ -80,7 +80,7 @@ class WindowGrid : public ::testing::Test {
     SoundFiles sounds;
     QString bell;
     MainState state;
-    FfmpegEngine engine;
+    MixingEngine engine;
     Player player{engine};
     std::unique_ptr<Tfplayer> w;
 };

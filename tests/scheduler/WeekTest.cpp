@@ -4,7 +4,7 @@
 // plays generated sound files on SDL's dummy output.
 #include "RecordingBells.h"
 #include "SchedulerFixture.h"
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 #include "audio/SoundFiles.h"
 #include "scheduler/PlayerBells.h"
 
@@ -106,7 +106,7 @@ class Week : public SchedulerFixture {
 
     // A program start makes a new engine and player.
     BellPlayer& makePlayer() override {
-        engine = std::make_unique<FfmpegEngine>();
+        engine = std::make_unique<MixingEngine>();
         real = std::make_unique<Player>(*engine);
         EXPECT_TRUE(real->startaudio());
         adapter = std::make_unique<PlayerBells>(*real, *grid);
@@ -134,7 +134,7 @@ class Week : public SchedulerFixture {
 
     std::map<int, bool> marksBeforeMidnight;
     SoundFiles sounds;
-    std::unique_ptr<FfmpegEngine> engine;
+    std::unique_ptr<MixingEngine> engine;
     std::unique_ptr<Player> real;
     std::unique_ptr<PlayerBells> adapter;
     std::unique_ptr<RecordingBells> recorder;

@@ -20,7 +20,8 @@ const QString Installing = QStringLiteral("Belvora安装程序..正在安装");
 const char* const Later[][2] = {{"belvora", "belvora"},
                                 {"belvora_html", "belvora.html"},
                                 {"radio_addr", "广播地址.txt"},
-                                {"belvora_svg", "belvora.svg"}};
+                                {"belvora_svg", "belvora.svg"},
+                                {"belvora_ffmpeg", "lib/belvora-ffmpeg.so"}};
 
 QVariant scalar(const QString& database, const QString& sql) {
     QVariant v;
@@ -262,7 +263,7 @@ TEST_P(UnwritableFile, StopsTheRestAndCanRunAgain) {
               QStringLiteral("error:Error:无法创建文件 \"%1\"。").arg(blocked));
     EXPECT_TRUE(prompts.log[0].contains(QLatin1String(GetParam().platform)))
         << prompts.log[0].toStdString();
-    for (int i = GetParam().firstNotWritten + 1; i < 4; ++i)
+    for (int i = GetParam().firstNotWritten + 1; i < int(std::size(Later)); ++i)
         EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QString::fromUtf8(Later[i][1]))))
             << Later[i][1];
     EXPECT_TRUE(QFile::exists(folder + "/draft.dat"));

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -27,6 +28,7 @@ class SetupFixture : public ::testing::Test {
         carry("belvora_html", "<html>帮助\r\n</html>");
         carry("radio_addr", QByteArray());
         carry("belvora_svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+        carry("belvora_ffmpeg", program.right(100));
         QFile templ(QStringLiteral(BELVORA_PROGRAM_DIR "/draft.dat"));
         ASSERT_TRUE(templ.open(QIODevice::ReadOnly));
         carry("draft_dat", templ.readAll());
@@ -49,6 +51,7 @@ class SetupFixture : public ::testing::Test {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static bool write(const QString& file, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(file).path());
         QFile f(file);
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     }

@@ -46,5 +46,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u BELVORA_HOME \
   { cat "$work/setup.log"; fail "belsetup from the package"; }
 cmp "$work/home/Belmusic/belvora" "$program_dir/belvora" || fail "installed belvora differs"
 cmp "$work/home/Belmusic/draft.dat" "$program_dir/draft.dat" || fail "installed draft.dat differs"
+cmp "$work/home/Belmusic/lib/belvora-ffmpeg.so" "$program_dir/lib/belvora-ffmpeg.so" ||
+  fail "installed FFmpeg plugin differs"
 [ -x "$work/home/Desktop/Belvora.desktop" ] || fail "no desktop shortcut"
 echo "package $(basename "$deb"): contents, dependencies and belsetup checked"

@@ -1,4 +1,4 @@
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 #include "audio/Player.h"
 #include "base/Clock.h"
 #include "base/IniFile.h"
@@ -57,7 +57,7 @@ protected:
     FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(23, 59, 58))};
     ScriptedPrompter prompts;
     MainState state;
-    FfmpegEngine engine;
+    MixingEngine engine;
     Player player{engine};
     std::unique_ptr<Tfplayer> w;
     int passwordAsked = 0;

@@ -1,6 +1,6 @@
 // The speech object on the real espeak-ng library, and its sentences played
 // through the player on the real engine (SDL's dummy driver plays in real time).
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 #include "audio/Player.h"
 #include "audio/SoundFiles.h"
 #include "speech/EspeakVoice.h"
@@ -135,7 +135,7 @@ class SpeechThroughPlayer : public ::testing::Test {
         return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }
 
-    FfmpegEngine engine;
+    MixingEngine engine;
     Player player{engine};
 };
 

@@ -2,7 +2,7 @@
 // open it.
 #include "FakeSpeech.h"
 #include "audio/FakeAudioEngine.h"
-#include "audio/FfmpegEngine.h"
+#include "audio/MixingEngine.h"
 #include "audio/Player.h"
 #include "base/IniFile.h"
 #include "base/MainState.h"
@@ -245,7 +245,7 @@ class MainWindowReading : public ::testing::Test {
     ScriptedPrompter prompts;
     TDM dm;
     MainState state;
-    FfmpegEngine engine;
+    MixingEngine engine;
     Player player{engine};
     std::unique_ptr<Tfplayer> window;
 };

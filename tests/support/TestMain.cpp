@@ -22,6 +22,10 @@ int main(int argc, char** argv)
     // one start a fake on a private bus and point this variable at it.
     if (qEnvironmentVariableIsEmpty("DBUS_SYSTEM_BUS_ADDRESS"))
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/belvora-tests-have-no-system-bus");
+    // Decoder plugins come from the build's program folder, as the program
+    // finds them beside itself.
+    if (qEnvironmentVariableIsEmpty("BELVORA_PLUGINS"))
+        qputenv("BELVORA_PLUGINS", BELVORA_PROGRAM_DIR "/lib");
     ::testing::InitGoogleTest(&argc, argv);
     App app(argc, argv);
     return RUN_ALL_TESTS();

@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
-// The audio engine of the program: FFmpeg decodes each stream on a thread of
-// its own, the sound server (or SDL2) plays the mix. Every call returns
+// The audio engine of the program: each stream is decoded on a thread of its
+// own (WAV and MP3 by libsndfile and libmpg123, anything else by the FFmpeg
+// plugin, loaded the first time such a file comes), and the sound server (or
+// SDL2) plays the mix. Every call returns
 // without waiting for decoding or for the sound device; streams may be made
 // and released from any thread.
-class FfmpegEngine final : public AudioEngine {
+class MixingEngine final : public AudioEngine {
   public:
-    FfmpegEngine();
-    ~FfmpegEngine() override;
+    MixingEngine();
+    ~MixingEngine() override;
 
     quint32 getVersion() const override;
     bool init() override;

@@ -1,4 +1,4 @@
-#include "FfmpegEngine.h"
+#include "MixingEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,28 +16,28 @@ constexpr int kMaxDataFrames = PlaybackChannel::kHistory - AudioOutput::kMaxAhea
 
 } // namespace
 
-FfmpegEngine::FfmpegEngine()
+MixingEngine::MixingEngine()
     : m_take(size_t(AudioOutput::kMaxAhead) * 2), m_sum(size_t(AudioOutput::kMaxAhead) * 2),
       m_output([this](int16_t* out, int frames, uint64_t serial,
                       AudioOutput::Clock::time_point heard) { mix(out, frames, serial, heard); },
                [this](uint64_t serial) { outputFailed(serial); }) {}
 
-FfmpegEngine::~FfmpegEngine() {
+MixingEngine::~MixingEngine() {
     free();
 }
 
-quint32 FfmpegEngine::getVersion() const {
+quint32 MixingEngine::getVersion() const {
     return (quint32(kVersionMajor) << 16) | 1u;
 }
 
-bool FfmpegEngine::init() {
+bool MixingEngine::init() {
     if (m_initialised)
         return true;
     m_initialised = true;
     return m_output.start();
 }
 
-void FfmpegEngine::free() {
+void MixingEngine::free() {
     m_output.stop();
     std::map<StreamHandle, ChannelPtr> channels;
     {
@@ -48,12 +48,12 @@ void FfmpegEngine::free() {
     }
 }
 
-FfmpegEngine::ChannelPtr FfmpegEngine::find(StreamHandle h) const {
+MixingEngine::ChannelPtr MixingEngine::find(StreamHandle h) const {
     const auto it = m_channels.find(h);
     return it == m_channels.end() ? nullptr : it->second;
 }
 
-StreamHandle FfmpegEngine::streamCreateFile(const QString& path) {
+StreamHandle MixingEngine::streamCreateFile(const QString& path) {
     std::unique_ptr<AudioDecoder> decoder = AudioDecoder::open(path);
     if (!decoder)
         return 0;
@@ -65,7 +65,7 @@ StreamHandle FfmpegEngine::streamCreateFile(const QString& path) {
     return h;
 }
 
-void FfmpegEngine::leaveMix(const ChannelPtr& ch, bool keepPosition) {
+void MixingEngine::leaveMix(const ChannelPtr& ch, bool keepPosition) {
     if (!ch->mixing())
         return;
     m_mixing.erase(std::remove(m_mixing.begin(), m_mixing.end(), ch), m_mixing.end());
@@ -77,7 +77,7 @@ void FfmpegEngine::leaveMix(const ChannelPtr& ch, bool keepPosition) {
         m_output.end(true);
 }
 
-bool FfmpegEngine::streamFree(StreamHandle h) {
+bool MixingEngine::streamFree(StreamHandle h) {
     ChannelPtr gone;
     {
         std::lock_guard lock(m_mutex);
@@ -92,7 +92,7 @@ bool FfmpegEngine::streamFree(StreamHandle h) {
     return true;
 }
 
-bool FfmpegEngine::channelPlay(StreamHandle h, bool restart) {
+bool MixingEngine::channelPlay(StreamHandle h, bool restart) {
     std::lock_guard lock(m_mutex);
     const ChannelPtr ch = find(h);
     if (!ch || !m_output.started())
@@ -110,7 +110,7 @@ bool FfmpegEngine::channelPlay(StreamHandle h, bool restart) {
     return true;
 }
 
-bool FfmpegEngine::channelStop(StreamHandle h) {
+bool MixingEngine::channelStop(StreamHandle h) {
     std::lock_guard lock(m_mutex);
     const ChannelPtr ch = find(h);
     if (!ch)
@@ -119,31 +119,31 @@ bool FfmpegEngine::channelStop(StreamHandle h) {
     return true;
 }
 
-bool FfmpegEngine::channelOutputFailed(StreamHandle h) const {
+bool MixingEngine::channelOutputFailed(StreamHandle h) const {
     std::lock_guard lock(m_mutex);
     const ChannelPtr ch = find(h);
     return ch && ch->outputFailed();
 }
 
-int FfmpegEngine::channelIsActive(StreamHandle h) const {
+int MixingEngine::channelIsActive(StreamHandle h) const {
     std::lock_guard lock(m_mutex);
     const ChannelPtr ch = find(h);
     return ch && ch->active(PlaybackChannel::Clock::now()) ? Playing : Stopped;
 }
 
-qint64 FfmpegEngine::channelGetLength(StreamHandle h) const {
+qint64 MixingEngine::channelGetLength(StreamHandle h) const {
     std::lock_guard lock(m_mutex);
     const ChannelPtr ch = find(h);
     return ch ? ch->lengthFrames() * kBytesPerFrame : -1;
 }
 
-qint64 FfmpegEngine::channelGetPosition(StreamHandle h) const {
+qint64 MixingEngine::channelGetPosition(StreamHandle h) const {
     std::lock_guard lock(m_mutex);
     const ChannelPtr ch = find(h);
     return ch ? ch->positionFrames(PlaybackChannel::Clock::now()) * kBytesPerFrame : -1;
 }
 
-bool FfmpegEngine::channelSetPosition(StreamHandle h, qint64 bytes) {
+bool MixingEngine::channelSetPosition(StreamHandle h, qint64 bytes) {
     std::lock_guard lock(m_mutex);
     const ChannelPtr ch = find(h);
     if (!ch || bytes < 0 || bytes / kBytesPerFrame > ch->lengthFrames())
@@ -152,7 +152,7 @@ bool FfmpegEngine::channelSetPosition(StreamHandle h, qint64 bytes) {
     return true;
 }
 
-double FfmpegEngine::channelBytes2Seconds(StreamHandle h, qint64 bytes) const {
+double MixingEngine::channelBytes2Seconds(StreamHandle h, qint64 bytes) const {
     {
         std::lock_guard lock(m_mutex);
         if (!find(h))
@@ -161,7 +161,7 @@ double FfmpegEngine::channelBytes2Seconds(StreamHandle h, qint64 bytes) const {
     return double(bytes / kBytesPerFrame) / kRate;
 }
 
-qint64 FfmpegEngine::channelSeconds2Bytes(StreamHandle h, double seconds) const {
+qint64 MixingEngine::channelSeconds2Bytes(StreamHandle h, double seconds) const {
     {
         std::lock_guard lock(m_mutex);
         if (!find(h))
@@ -172,7 +172,7 @@ qint64 FfmpegEngine::channelSeconds2Bytes(StreamHandle h, double seconds) const 
     return qint64(std::floor(seconds * kRate)) * kBytesPerFrame;
 }
 
-bool FfmpegEngine::channelSetVolume(StreamHandle h, float volume) {
+bool MixingEngine::channelSetVolume(StreamHandle h, float volume) {
     std::lock_guard lock(m_mutex);
     const ChannelPtr ch = find(h);
     if (!ch)
@@ -181,7 +181,7 @@ bool FfmpegEngine::channelSetVolume(StreamHandle h, float volume) {
     return true;
 }
 
-int FfmpegEngine::channelGetData(StreamHandle h, void* buffer, int length) const {
+int MixingEngine::channelGetData(StreamHandle h, void* buffer, int length) const {
     if (length <= 0 || length % kBytesPerFrame != 0 || length / kBytesPerFrame > kMaxDataFrames)
         return -1;
     std::lock_guard lock(m_mutex);
@@ -193,7 +193,7 @@ int FfmpegEngine::channelGetData(StreamHandle h, void* buffer, int length) const
     return length;
 }
 
-bool FfmpegEngine::channelGetFFT(StreamHandle h, float* magnitudes) const {
+bool MixingEngine::channelGetFFT(StreamHandle h, float* magnitudes) const {
     int16_t frames[kFftSize * 2];
     {
         std::lock_guard lock(m_mutex);
@@ -206,7 +206,7 @@ bool FfmpegEngine::channelGetFFT(StreamHandle h, float* magnitudes) const {
     return true;
 }
 
-void FfmpegEngine::mix(int16_t* out, int frames, uint64_t serial,
+void MixingEngine::mix(int16_t* out, int frames, uint64_t serial,
                        PlaybackChannel::Clock::time_point heard) {
     std::lock_guard lock(m_mutex);
     // Until the output has taken back what it held for an older start, it
@@ -245,7 +245,7 @@ void FfmpegEngine::mix(int16_t* out, int frames, uint64_t serial,
         m_output.end(false);
 }
 
-void FfmpegEngine::outputFailed(uint64_t serial) {
+void MixingEngine::outputFailed(uint64_t serial) {
     // No device: what was meant to play stands still (and says so through
     // channelIsActive and channelOutputFailed) until the next start tries the
     // output again.

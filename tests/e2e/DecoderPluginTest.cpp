@@ -1,0 +1,127 @@
+// The program laid out by install-program finds FFmpeg's plugin in lib/ beside
+// itself and rings a bell in a format only FFmpeg reads; without the plugin
+// that bell fails as an unplayable file does, and the others ring.
+#include "audio/SoundFiles.h"
+#include "support/TempFolder.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace {
+
+struct Logged {
+    QString subject;
+    int outcome;
+    int reason;
+    bool operator==(const Logged&) const = default;
+};
+
+void PrintTo(const Logged& l, std::ostream* os) {
+    *os << l.subject.toStdString() << " outcome " << l.outcome << " reason " << l.reason;
+}
+
+bool addEntry(const QString& database, const char* name, const char* start, const char* end,
+              const QString& file) {
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "entries");
+        db.setDatabaseName(database);
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        q.prepare("insert into sch_det (scheduling, name, playtime, endtime, filepath, playmodel, "
+                  "weather, voice, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, "
+                  "Sunday) values ('夏季作息时间', :n, :s, :e, :f, '单曲播放', '全天侯', 100, -1, "
+                  "-1, -1, -1, -1, -1, -1)");
+        q.bindValue(":n", QString::fromUtf8(name));
+        q.bindValue(":s", start);
+        q.bindValue(":e", end);
+        q.bindValue(":f", file);
+        ok = q.exec();
+        EXPECT_TRUE(ok) << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase("entries");
+    return ok;
+}
+
+QList<Logged> bellLog(const QString& database) {
+    QList<Logged> out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "log");
+        db.setDatabaseName(database);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open()) {
+            QSqlQuery q("select subject, outcome, reason from belllog order by id", db);
+            while (q.next())
+                out << Logged{q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt()};
+        }
+    }
+    QSqlDatabase::removeDatabase("log");
+    return out;
+}
+
+TEST(DecoderPluginEndToEnd, ABellOnlyFfmpegReadsRingsWithThePluginAndFailsAloneWithout) {
+    SoundFiles files;
+    const QString wav = files.tone("下课.wav", 1.0, 440, 2, 0.5);
+    const QString aac = files.path("上课.m4a");
+    SoundFiles::run("ffmpeg", {"-v", "quiet", "-i", wav, "-c:a", "aac", aac});
+
+    for (const bool withPlugin : {true, false}) {
+        SCOPED_TRACE(withPlugin ? "with the plugin" : "without the plugin");
+        QTemporaryDir program;
+        ASSERT_EQ(QProcess::execute("bash", {BELVORA_SOURCE_DIR "/tools/install-program",
+                                             BELVORA_PROGRAM_DIR, program.path()}),
+                  0);
+        if (!withPlugin) {
+            ASSERT_TRUE(QDir(program.filePath("lib")).removeRecursively());
+        }
+        TempFolder home;
+        ASSERT_TRUE(home.copyTemplate());
+        const QString database = home.file("draft.dat");
+        // A bell rings from one second after its start.
+        ASSERT_TRUE(addEntry(database, "上课", "07:59:59", "08:00:01", aac));
+        ASSERT_TRUE(addEntry(database, "下课", "08:00:01", "08:00:03", wav));
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The program looks for its plugin beside itself, as installed.
+        env.remove("BELVORA_PLUGINS");
+        env.insert("BELVORA_HOME", home.path());
+        env.insert("BELVORA_PROMPTER", "stderr");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        env.insert("TZ", "UTC");
+        // Only the wall clock is faked, from two seconds before the first bell.
+        env.insert("LD_PRELOAD", FAKETIME_LIBRARY);
+        env.insert("FAKETIME", "@2026-12-14 07:59:57");
+        env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+        QProcess belvora;
+        belvora.setProcessEnvironment(env);
+        belvora.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        belvora.start(program.filePath("belvora"), {});
+        ASSERT_TRUE(belvora.waitForStarted(10000));
+        QElapsedTimer t;
+        t.start();
+        while (bellLog(database).size() < 2 && t.elapsed() < 20000 &&
+               belvora.state() == QProcess::Running)
+            QThread::msleep(100);
+        EXPECT_EQ(belvora.state(), QProcess::Running) << "the program ended";
+        belvora.kill();
+        belvora.waitForFinished(5000);
+
+        // Outcome 0 rung, 1 failed; reason 2 cannot be played.
+        const QList<Logged> expected = {
+            withPlugin ? Logged{"上课", 0, 0} : Logged{"上课", 1, 2},
+            Logged{"下课", 0, 0},
+        };
+        EXPECT_EQ(bellLog(database), expected);
+    }
+}
+
+} // namespace
