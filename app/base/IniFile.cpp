@@ -1,71 +1,23 @@
 #include "IniFile.h"
 
 #include "FunctionUnit.h"
+#include "LegacyText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
-
-// One iconv conversion, closed with the object.
-class Iconv {
-  public:
-    Iconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~Iconv() {
-        if (valid())
-            iconv_close(m_cd);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts all of in. With replace, a byte that cannot be converted becomes
-    // replacement (and the conversion goes on); without, the conversion fails.
-    bool convert(const QByteArray& in, QByteArray* out, const QByteArray& replacement = {}) {
-        out->clear();
-        if (!valid())
-            return false;
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr); // initial state
-        char* inPtr = const_cast<char*>(in.constData());
-        size_t inLeft = size_t(in.size());
-        QByteArray buf(qsizetype(inLeft) * 4 + 16, Qt::Uninitialized);
-        while (inLeft > 0) {
-            char* outPtr = buf.data();
-            size_t outLeft = size_t(buf.size());
-            const size_t r = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
-            out->append(buf.constData(), buf.size() - qsizetype(outLeft));
-            if (r != size_t(-1))
-                break;
-            if (errno == E2BIG)
-                continue;
-            // EILSEQ or EINVAL (a truncated sequence at the end)
-            if (replacement.isEmpty())
-                return false;
-            out->append(replacement);
-            ++inPtr;
-            --inLeft;
-            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        }
-        return true;
-    }
-
-  private:
-    iconv_t m_cd;
-};
 
 // Writes all of bytes, going on after short writes; false with the error otherwise.
 bool writeAll(int fd, const QByteArray& bytes, int* err) {
@@ -85,24 +37,10 @@ bool writeAll(int fd, const QByteArray& bytes, int* err) {
     return true;
 }
 
-QString decodeGbk(Iconv& cd, const QByteArray& bytes) {
-    QByteArray utf8;
-    cd.convert(bytes, &utf8, QByteArray("\xEF\xBF\xBD"));
-    return QString::fromUtf8(utf8);
-}
-
-bool encodeGbk(const QString& text, QByteArray* out) {
-    Iconv cd("GBK", "UTF-8");
-    return cd.convert(text.toUtf8(), out);
-}
-
-// Decodes UTF-8 and tells whether the bytes were valid UTF-8.
+// Decodes UTF-8 and tells whether the bytes were valid UTF-8; a byte-order
+// mark met inside stays part of the text.
 QString decodeUtf8(const QByteArray& bytes, bool* valid) {
-    QStringDecoder dec(QStringDecoder::Utf8, QStringConverter::Flag::Stateless |
-                                                 QStringConverter::Flag::ConvertInitialBom);
-    QString s = dec.decode(bytes);
-    *valid = !dec.hasError();
-    return s;
+    return legacy::fromUtf8(bytes, valid, true);
 }
 
 // Bytes that a fresh read would take for UTF-8 rather than for GBK.
@@ -240,7 +178,6 @@ void IniFile::load() {
         m_gbk = !valid;
     }
 
-    Iconv gbk("UTF-8", "GBK");
     bool eolSeen = false;
     qsizetype start = 0;
     while (start < bytes.size()) {
@@ -263,7 +200,7 @@ void IniFile::load() {
             start = nl + 1;
         }
         if (m_gbk) {
-            line.text = decodeGbk(gbk, line.raw);
+            line.text = legacy::fromGbk(line.raw);
         } else {
             bool valid = false;
             line.text = decodeUtf8(line.raw, &valid);
@@ -420,7 +357,7 @@ QByteArray IniFile::serialize(bool reencodeAll, bool* ok) const {
             out += line.raw;
         } else if (m_gbk) {
             QByteArray encoded;
-            if (!encodeGbk(line.text, &encoded)) {
+            if (!legacy::toGbk(line.text, &encoded)) {
                 *ok = false;
                 return {};
             }
