@@ -135,7 +135,9 @@ void Tfschplaymp3::loadStations() {
             box->setItemData(box->count() - 1, s.address, Qt::ToolTipRole);
         }
     }
-    box->setCurrentIndex(-1);
+    // The address kept from the last showing keeps its station.
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(box->findData(ui->Edit2->text().trimmed()));
 }
 
 bool Tfschplaymp3::postPending() {

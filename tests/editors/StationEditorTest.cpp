@@ -243,6 +243,13 @@ TEST_F(StationEditorTest, TheListIsReadAgainAtEveryShowingAndBadListsGiveNoStati
     ASSERT_EQ(box->count(), 1);
     EXPECT_EQ(box->itemText(0), "校园台");
     EXPECT_EQ(box->itemData(0).toString(), "http://192.168.1.20/live");
+    // The form keeps its station between showings.
+    w<QRadioButton>("RadioButton5")->click();
+    box->setCurrentIndex(0);
+    editor->hide();
+    open();
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_EQ(w<QLineEdit>("Edit2")->text(), "http://192.168.1.20/live");
     EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
 }
 
