@@ -7,6 +7,7 @@
 #include "EntryTarget.h"
 #include "FileChooser.h"
 #include "Timetables.h"
+#include "audio/StationList.h"
 #include "data/EntryQuery.h"
 #include "data/TDM.h"
 #include "data/TableQuery.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSqlRecord>
 
 namespace {
@@ -50,6 +52,8 @@ Tfschplaymp3::Tfschplaymp3(EditorHost& host, QWidget* parent)
         ->setObjectName(QStringLiteral("N3"));
     m_menu->addAction(QStringLiteral("修改歌曲名"), this, &Tfschplaymp3::N4Click)
         ->setObjectName(QStringLiteral("N4"));
+    m_menu->addAction(QStringLiteral("复制到表单"), this, &Tfschplaymp3::N5Click)
+        ->setObjectName(QStringLiteral("N5"));
     connect(ui->DBGridEh1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { m_menu->popup(ui->DBGridEh1->viewport()->mapToGlobal(p)); });
 
@@ -57,6 +61,20 @@ Tfschplaymp3::Tfschplaymp3(EditorHost& host, QWidget* parent)
     connect(ui->RadioButton2, &QRadioButton::clicked, this, &Tfschplaymp3::RadioButton2Click);
     connect(ui->RadioButton3, &QRadioButton::clicked, this, &Tfschplaymp3::RadioButton3MouseUp);
     connect(ui->RadioButton4, &QRadioButton::clicked, this, &Tfschplaymp3::RadioButton4MouseUp);
+    connect(ui->RadioButton5, &QRadioButton::clicked, this, &Tfschplaymp3::RadioButton5Click);
+    // The station row belongs to the fifth source alone.
+    connect(ui->RadioButton5, &QRadioButton::toggled, this, [this](bool on) {
+        ui->ComboBox4->setEnabled(on);
+        ui->Edit2->setEnabled(on);
+    });
+    // activated also when the station shown is picked again after typing.
+    connect(ui->ComboBox4, &QComboBox::activated, this, &Tfschplaymp3::ComboBox4Select);
+    connect(ui->ComboBox4, &QComboBox::currentIndexChanged, this, &Tfschplaymp3::ComboBox4Select);
+    // A typed address shows its station when the list has it, none otherwise.
+    connect(ui->Edit2, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QSignalBlocker quiet(ui->ComboBox4);
+        ui->ComboBox4->setCurrentIndex(ui->ComboBox4->findData(text.trimmed()));
+    });
     connect(ui->Button1, &QPushButton::clicked, this, &Tfschplaymp3::Button1Click);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &Tfschplaymp3::BitBtn1Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, [this] {
@@ -102,6 +120,24 @@ void Tfschplaymp3::FormShow() {
     ui->cxTimeEdit1->setTime(start);
     ui->cxTimeEdit2->setTime(end);
     m_model->setProtected(true);
+    loadStations();
+}
+
+void Tfschplaymp3::loadStations() {
+    QComboBox* box = ui->ComboBox4;
+    box->clear();
+    const QList<radio::StationGroup> groups = radio::readStationList();
+    for (const radio::StationGroup& group : groups) {
+        if (box->count() > 0)
+            box->insertSeparator(box->count());
+        for (const radio::Station& s : group) {
+            box->addItem(s.name.isEmpty() ? s.address : s.name, s.address);
+            box->setItemData(box->count() - 1, s.address, Qt::ToolTipRole);
+        }
+    }
+    // The address kept from the last showing keeps its station.
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(box->findData(ui->Edit2->text().trimmed()));
 }
 
 bool Tfschplaymp3::postPending() {
@@ -136,13 +172,51 @@ NewEntry Tfschplaymp3::entry() const {
     n.source = ui->RadioButton2->isChecked()   ? NewEntry::Source::MusicList
                : ui->RadioButton3->isChecked() ? NewEntry::Source::Folder
                : ui->RadioButton4->isChecked() ? NewEntry::Source::Text
+               : ui->RadioButton5->isChecked() ? NewEntry::Source::Radio
                                                : NewEntry::Source::File;
-    n.path = ui->Edit1->text();
+    n.path = n.source == NewEntry::Source::Radio ? ui->Edit2->text() : ui->Edit1->text();
     n.playOrder = ui->ComboBox2->currentText();
     n.loop = ui->CheckBox8->isChecked();
     n.weather = ui->ComboBox3->currentText();
     n.volume = ui->SpinEdit1->value();
     return n;
+}
+
+void Tfschplaymp3::setEntry(const NewEntry& n) {
+    ui->ComboBox1->setEditText(n.topic);
+    if (n.start.isValid())
+        ui->cxTimeEdit1->setTime(n.start);
+    if (n.end.isValid())
+        ui->cxTimeEdit2->setTime(n.end);
+    QCheckBox* days[7] = {ui->CheckBox1, ui->CheckBox2, ui->CheckBox3, ui->CheckBox4,
+                          ui->CheckBox5, ui->CheckBox6, ui->CheckBox7};
+    for (int d = 0; d < 7; ++d)
+        days[d]->setChecked(n.weekdays[d]);
+    showSource(n.source);
+    if (n.source == NewEntry::Source::Radio) {
+        ui->Edit2->setText(n.path);
+        ui->ComboBox4->setCurrentIndex(ui->ComboBox4->findData(n.path.trimmed()));
+    } else {
+        ui->Edit1->setText(n.path);
+    }
+    ui->ComboBox2->setCurrentText(n.playOrder);
+    ui->CheckBox8->setChecked(n.loop);
+    ui->ComboBox3->setCurrentText(n.weather);
+    ui->SpinEdit1->setValue(n.volume);
+}
+
+// The buttons and boxes a source uses, as its click leaves them.
+void Tfschplaymp3::showSource(NewEntry::Source source) {
+    using S = NewEntry::Source;
+    QRadioButton* buttons[] = {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3,
+                               ui->RadioButton4, ui->RadioButton5};
+    const S sources[] = {S::File, S::MusicList, S::Folder, S::Text, S::Radio};
+    for (int i = 0; i < 5; ++i)
+        if (sources[i] == source)
+            buttons[i]->setChecked(true);
+    ui->Button1->setEnabled(source == S::File);
+    ui->ComboBox2->setEnabled(source == S::MusicList || source == S::Folder ||
+                              source == S::Text);
 }
 
 void Tfschplaymp3::RadioButton1Click() {
@@ -173,6 +247,18 @@ void Tfschplaymp3::RadioButton4MouseUp() {
     const QString file = FileChooser::current().openFile(this, textFilter);
     if (!file.isEmpty())
         ui->Edit1->setText(file);
+}
+
+void Tfschplaymp3::RadioButton5Click() {
+    ui->Button1->setEnabled(false);
+    ui->ComboBox2->setEnabled(false);
+    ui->Edit2->setFocus();
+}
+
+void Tfschplaymp3::ComboBox4Select(int index) {
+    const QString address = ui->ComboBox4->itemData(index).toString();
+    if (!address.isEmpty())
+        ui->Edit2->setText(address);
 }
 
 void Tfschplaymp3::Button1Click() {
@@ -243,6 +329,12 @@ void Tfschplaymp3::N3Click() {
 
 void Tfschplaymp3::N4Click() {
     m_model->setProtected(false);
+}
+
+void Tfschplaymp3::N5Click() {
+    const int row = currentRow();
+    if (row >= 0)
+        setEntry(NewEntry::fromRecord(TDM::DM()->Q_mp3->record(row)));
 }
 
 void Tfschplaymp3::gridFileButtonClick(int row) {

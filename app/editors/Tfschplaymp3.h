@@ -37,6 +37,13 @@ class Tfschplaymp3 : public QDialog {
 
     // The form as it stands.
     NewEntry entry() const;
+    // Shows n in the form; no chooser opens.
+    void setEntry(const NewEntry& n);
+
+    // Fills the station chooser from the station list in the program
+    // folder, a separator between its groups. Done at every showing, so an
+    // edited list is seen without a restart.
+    void loadStations();
 
     EntryGrid* grid() const;
     EntryGridModel* gridModel() const { return m_model; }
@@ -48,12 +55,15 @@ class Tfschplaymp3 : public QDialog {
     void RadioButton2Click();   // "播放列表"
     void RadioButton3MouseUp(); // "播放目录 "
     void RadioButton4MouseUp(); // "文本朗读"
+    void RadioButton5Click();   // "电台"
+    void ComboBox4Select(int index); // a station chosen: its address fills Edit2
     void Button1Click();        // "选择歌曲"
     void BitBtn1Click();        // "增加列表"
     void N1Click();             // "试听"
     void N2Click();             // "停止"
     void N3Click();             // "删除记录"
     void N4Click();             // "修改歌曲名"
+    void N5Click();             // "复制到表单"
     void gridFileButtonClick(int row);
 
   protected:
@@ -63,6 +73,7 @@ class Tfschplaymp3 : public QDialog {
 
   private:
     bool postPending();
+    void showSource(NewEntry::Source source);
     int currentRow() const;
 
     std::unique_ptr<Ui::Tfschplaymp3> ui;
