@@ -18,8 +18,8 @@
 // silence for it. Link::stop() ends it at once.
 class RadioDecoder final : public AudioDecoder {
   public:
-    // The length of a stream without an end: one no stream reaches (790 years).
-    static constexpr int64_t kEndless = int64_t(1) << 40;
+    // The length of a stream without an end: one no stream reaches (800 years).
+    static constexpr int64_t kEndless = int64_t(1) << 50;
     // Connecting, and then each read, give up after this long.
     static constexpr int kTimeoutMs = 5000;
     static constexpr std::chrono::milliseconds kRetryFirst{1000};
