@@ -44,6 +44,8 @@ bool RadioDecoder::connect() {
     m_source = DecoderPlugin::ffmpeg().openNetwork(url.c_str(), kTimeoutMs, &Link::interrupted,
                                                    m_link.get());
     if (m_source) {
+        m_connectedAt = std::chrono::steady_clock::now();
+        m_delivered = 0;
         m_link->m_state.store(Connected);
         m_backoff = kRetryFirst;
         return true;
@@ -60,8 +62,17 @@ bool RadioDecoder::decode(std::vector<int16_t>& out) {
     while (!m_link->stopped()) {
         if (!m_source && !connect())
             continue;
-        if (m_source->decode(out))
+        const auto since = std::chrono::steady_clock::now() - m_connectedAt;
+        const int64_t due =
+            std::chrono::duration_cast<std::chrono::milliseconds>(since + kAhead).count() *
+            kRate / 1000;
+        if (m_delivered > due && !m_link->pause(kReadPause))
+            break;
+        const size_t before = out.size();
+        if (m_source->decode(out)) {
+            m_delivered += int64_t(out.size() - before) / 2;
             return true;
+        }
         // The connection dropped, or the station ended its stream: connect
         // again after a pause, so that a station that accepts and closes at
         // once is not called in a loop.

@@ -24,6 +24,11 @@ class RadioDecoder final : public AudioDecoder {
     static constexpr int kTimeoutMs = 5000;
     static constexpr std::chrono::milliseconds kRetryFirst{1000};
     static constexpr std::chrono::milliseconds kRetryMax{5000};
+    // Once this far ahead of real time, reading pauses for kReadPause: the
+    // socket gathers what the station sends meanwhile, and it is read in a
+    // few large runs a second instead of packet by packet.
+    static constexpr std::chrono::milliseconds kAhead{2000};
+    static constexpr std::chrono::milliseconds kReadPause{500};
 
     // Where the stream stands (the engine's Connection values).
     enum State { Connecting = 0, Connected = 1, Unreachable = 2 };
@@ -67,5 +72,7 @@ class RadioDecoder final : public AudioDecoder {
     const std::shared_ptr<Link> m_link;
     std::unique_ptr<AudioDecoder> m_source;
     size_t m_attempt = 0;
+    std::chrono::steady_clock::time_point m_connectedAt;
+    int64_t m_delivered = 0; // frames since m_connectedAt
     std::chrono::milliseconds m_backoff = kRetryFirst;
 };

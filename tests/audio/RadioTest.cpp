@@ -82,6 +82,23 @@ TEST_F(RadioEngineTest, AStationPlaysItsSoundWithoutAnEndAndStopsWhenReleased) {
     EXPECT_EQ(station.requests("/live.mp3"), 1);
 }
 
+TEST_F(RadioEngineTest, AnHlsPlaylistPlaysItsSegmentsButNeverAFileOfThisMachine) {
+    const StreamHandle h = engine.streamCreateURL(station.url("/hls.m3u8"));
+    ASSERT_NE(h, 0u);
+    engine.channelPlay(h, false);
+    ASSERT_TRUE(waitFor([&] { return seconds(h) > 1.0; }, 15000));
+    EXPECT_GT(loudness(h), 12000);
+    EXPECT_GE(station.requests("/seg.mp3"), 1);
+    releaseQuickly(h);
+
+    const StreamHandle local = engine.streamCreateURL(station.url("/local.m3u8"));
+    engine.channelPlay(local, false);
+    EXPECT_TRUE(waitFor(
+        [&] { return engine.channelConnection(local) == AudioEngine::Unreachable; }, 8000));
+    EXPECT_EQ(seconds(local), 0.0);
+    releaseQuickly(local);
+}
+
 TEST_F(RadioEngineTest, StationsThatCannotBeHeardAreReportedAndTriedAgainWithoutHanging) {
     const struct {
         const char* what;

@@ -10,6 +10,8 @@ Paths:
   /drop.mp3     the stream, but the first connection is closed after two seconds
   /silent       accepts and reads the request, then never answers
   /page.html    an HTML page (status 200, text/html)
+  /hls.m3u8     an HLS playlist of thirty copies of the file, /seg.mp3
+  /local.m3u8   an HLS playlist whose segment is the file on this machine
 anything else   404
 """
 import socket
@@ -70,6 +72,16 @@ def serve(conn):
         elif path == "/page.html":
             page = b"<!DOCTYPE html><html><body><h1>Radio</h1>" + b"<p>x</p>" * 2000 + b"</body></html>"
             conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + page)
+        elif path in ("/hls.m3u8", "/local.m3u8"):
+            segment = "/seg.mp3" if path == "/hls.m3u8" else "file://" + sys.argv[1]
+            lines = ["#EXTM3U", "#EXT-X-VERSION:3", "#EXT-X-TARGETDURATION:2"]
+            lines += ["#EXTINF:2.0,", segment] * 30 + ["#EXT-X-ENDLIST", ""]
+            body = "\n".join(lines).encode()
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: application/vnd.apple.mpegurl\r\n"
+                         b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        elif path == "/seg.mp3":
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n"
+                         b"Content-Length: %d\r\n\r\n" % len(data) + data)
         else:
             conn.sendall(b"HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n")
     except OSError:
