@@ -6,6 +6,8 @@
 #include "audio/Player.h"
 #include "audio/RadioDecoder.h"
 #include "audio/RadioPlayer.h"
+#include "scheduler/PlayerBells.h"
+#include "scheduler/TodayGrid.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -220,13 +222,19 @@ TEST_F(RadioPlayerTest, ATimedStationTakesOverFromMusicAtTheEntrysVolumeAndStopE
     EXPECT_TRUE(engine.released(over));
     EXPECT_FALSE(player.channelOpen());
 
-    player.playradio(address, true);
+    // The auditions come the scheduler's way, as by hand.
+    TodayGrid grid;
+    PlayerBells bells(player, grid);
+    player.setVolumePosition(30);
+    bells.playradio(address);
     const StreamHandle again = station();
     ASSERT_NE(again, 0u);
-    EXPECT_TRUE(player.manualplay());
-    player.mp3_stopClick();
+    EXPECT_TRUE(bells.manualPlay());
+    EXPECT_TRUE(bells.radioPlaying());
+    EXPECT_FLOAT_EQ(engine.stream(again)->volume, 0.3f);
+    bells.mp3_stopClick();
     EXPECT_TRUE(engine.released(again));
-    EXPECT_FALSE(player.radio());
+    EXPECT_FALSE(bells.radioPlaying());
     EXPECT_EQ(station(), 0u);
 }
 
