@@ -35,8 +35,7 @@ class DecoderPlugin {
     // when the plugin is not there, the station cannot be reached in time or
     // sends nothing that decodes.
     std::unique_ptr<AudioDecoder> openNetwork(const char* url, int timeoutMs,
-                                              DecoderPluginInterruptFn* interrupted,
-                                              void* opaque);
+                                              DecoderPluginInterruptFn* interrupted, void* opaque);
 
   private:
     DecoderPluginOpenFn* load(); // m_mutex held

@@ -64,8 +64,8 @@ bool RadioDecoder::decode(std::vector<int16_t>& out) {
             continue;
         const auto since = std::chrono::steady_clock::now() - m_connectedAt;
         const int64_t due =
-            std::chrono::duration_cast<std::chrono::milliseconds>(since + kAhead).count() *
-            kRate / 1000;
+            std::chrono::duration_cast<std::chrono::milliseconds>(since + kAhead).count() * kRate /
+            1000;
         if (m_delivered > due && !m_link->pause(kReadPause))
             break;
         const size_t before = out.size();

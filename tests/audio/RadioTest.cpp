@@ -95,8 +95,8 @@ TEST_F(RadioEngineTest, AnHlsPlaylistPlaysItsSegmentsButNeverAFileOfThisMachine)
 
     const StreamHandle local = engine.streamCreateURL(station.url("/local.m3u8"));
     engine.channelPlay(local, false);
-    EXPECT_TRUE(waitFor(
-        [&] { return engine.channelConnection(local) == AudioEngine::Unreachable; }, 8000));
+    EXPECT_TRUE(
+        waitFor([&] { return engine.channelConnection(local) == AudioEngine::Unreachable; }, 8000));
     EXPECT_EQ(seconds(local), 0.0);
     releaseQuickly(local);
 }
@@ -122,8 +122,8 @@ TEST_F(RadioEngineTest, StationsThatCannotBeHeardAreReportedAndTriedAgainWithout
         ASSERT_NE(h, 0u);
         EXPECT_LT(made.elapsed(), 200) << "made at once, connected on its own thread";
         ASSERT_TRUE(engine.channelPlay(h, false));
-        EXPECT_TRUE(waitFor(
-            [&] { return engine.channelConnection(h) == AudioEngine::Unreachable; }, c.waitMs));
+        EXPECT_TRUE(waitFor([&] { return engine.channelConnection(h) == AudioEngine::Unreachable; },
+                            c.waitMs));
         EXPECT_EQ(loudness(h), 0);
         EXPECT_EQ(seconds(h), 0.0);
         releaseQuickly(h);
@@ -160,15 +160,17 @@ TEST(RadioAddresses, OnlyNetworkStreamsAreOpenedAndMmsBecomesFfmpegsSchemes) {
     const QString song = files.tone("song.wav", 1.0, 440);
     for (const QString& address :
          {QStringLiteral("file://") + song, QStringLiteral("file:") + song, song,
-          QStringLiteral("concat:") + song + "|" + song, QStringLiteral("subfile,,start,0,end,0,,:") + song,
-          QStringLiteral("pipe:0"), QStringLiteral("data:audio/mpeg;base64,AAAA"),
+          QStringLiteral("concat:") + song + "|" + song,
+          QStringLiteral("subfile,,start,0,end,0,,:") + song, QStringLiteral("pipe:0"),
+          QStringLiteral("data:audio/mpeg;base64,AAAA"),
           QStringLiteral("rtmp://radio.example/live"), QString()}) {
         EXPECT_EQ(engine.streamCreateURL(address), 0u) << qPrintable(address);
     }
     using V = std::vector<std::string>;
     EXPECT_EQ(RadioDecoder::urlsFor("MMS://radio.example/live"),
               (V{"mmsh://radio.example/live", "mmst://radio.example/live"}));
-    EXPECT_EQ(RadioDecoder::urlsFor("HTTPS://Radio.example/A.m3u8"), (V{"https://Radio.example/A.m3u8"}));
+    EXPECT_EQ(RadioDecoder::urlsFor("HTTPS://Radio.example/A.m3u8"),
+              (V{"https://Radio.example/A.m3u8"}));
 }
 
 // The radio state of the player, on the fake engine.
@@ -195,9 +197,9 @@ TEST_F(RadioPlayerTest, ATimedStationTakesOverFromMusicAtTheEntrysVolumeAndStopE
     player.setpaused(true);
     player.setTimer5Active(true);
     const StreamHandle music = player.channel();
-    player.playmp3file2(QStringLiteral("7"), 0,
-                        PlayEntry{"08:05:00", QStringLiteral("电台 ") + address + " ", "单曲播放",
-                                  "", "80"});
+    player.playmp3file2(
+        QStringLiteral("7"), 0,
+        PlayEntry{"08:05:00", QStringLiteral("电台 ") + address + " ", "单曲播放", "", "80"});
     EXPECT_TRUE(engine.released(music));
     EXPECT_TRUE(player.radio());
     EXPECT_FALSE(player.manualplay());
@@ -240,8 +242,8 @@ TEST_F(RadioPlayerTest, ATimedStationTakesOverFromMusicAtTheEntrysVolumeAndStopE
 
 TEST_F(RadioPlayerTest, AStationThatCannotBeHeardSaysSoAndStaysInTheSilentRadioState) {
     // Not a station's address: nothing is opened at all.
-    for (const QString& bad : {QStringLiteral("file:///etc/passwd"), QStringLiteral("concat:a|b"),
-                               QString()}) {
+    for (const QString& bad :
+         {QStringLiteral("file:///etc/passwd"), QStringLiteral("concat:a|b"), QString()}) {
         player.bassplay(song, 100);
         player.playradio(bad, true);
         EXPECT_FALSE(player.channelOpen());

@@ -50,10 +50,11 @@ TEST(RadioEndToEnd, ATimedStationIsHeardThroughItsWindowAndStopsAtItsEnd) {
         db.setDatabaseName(dir.file("draft.dat"));
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        q.prepare("insert into sch_det (scheduling, name, playtime, endtime, filepath, playmodel, "
-                  "weather, voice, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday) "
-                  "values ('夏季作息时间', '广播', '08:00:00', '08:00:06', :f, '单曲播放', '全天侯', "
-                  "100, -1, -1, -1, -1, -1, -1, -1)");
+        q.prepare(
+            "insert into sch_det (scheduling, name, playtime, endtime, filepath, playmodel, "
+            "weather, voice, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday) "
+            "values ('夏季作息时间', '广播', '08:00:00', '08:00:06', :f, '单曲播放', '全天侯', "
+            "100, -1, -1, -1, -1, -1, -1, -1)");
         q.bindValue(":f", "电台" + station.url("/live.mp3"));
         ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
         db.close();
