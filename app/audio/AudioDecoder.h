@@ -41,12 +41,25 @@ class AudioDecoder {
 };
 
 // What a decoder plugin exports, with C linkage: its interface level, which
-// must equal kDecoderPluginAbi (the layout of AudioDecoder above), and a
-// factory taking the file name in the file system's encoding.
-constexpr int kDecoderPluginAbi = 1;
+// must equal kDecoderPluginAbi (the layout of AudioDecoder above and the
+// functions below), a factory taking the file name in the file system's
+// encoding, and one for a network stream.
+//
+// The network factory connects and reads within `timeoutMs` at a time (the
+// open, and then each read), and gives up at once when `interrupted(opaque)`
+// returns non-zero; the decoder it makes keeps asking that while it reads, so
+// another thread can end a read that waits for the network. It opens only the
+// network protocols a radio station uses (http, https and HLS over them,
+// mmsh, mmst), never a file or any other protocol the address names.
+constexpr int kDecoderPluginAbi = 2;
 constexpr const char* kDecoderPluginAbiSymbol = "belvora_decoder_abi";
 constexpr const char* kDecoderPluginOpenSymbol = "belvora_open_decoder";
+constexpr const char* kDecoderPluginOpenNetworkSymbol = "belvora_open_network";
 extern "C" {
 using DecoderPluginAbiFn = int();
 using DecoderPluginOpenFn = AudioDecoder*(const char* fileName);
+using DecoderPluginInterruptFn = int(void* opaque);
+using DecoderPluginOpenNetworkFn = AudioDecoder*(const char* url, int timeoutMs,
+                                                 DecoderPluginInterruptFn* interrupted,
+                                                 void* opaque);
 }

@@ -79,4 +79,26 @@ class AudioEngine {
     // data (both channels mixed). A full-scale sine at a bin's centre
     // frequency gives 1.0 in that bin.
     virtual bool channelGetFFT(StreamHandle h, float* magnitudes) const = 0;
+
+    // --- Network streams (internet radio) ---
+    // Where a network stream stands; NotNetwork for a file's stream or a bad handle.
+    enum Connection { NotNetwork = -1, Connecting = 0, Connected = 1, Unreachable = 2 };
+
+    // A stream of the station at `address`, stopped, made at once: connecting
+    // and reading happen on the stream's own thread, with time-outs. It has no
+    // end (its length is one no position reaches) and cannot seek; until the
+    // station sends sound, and whenever the connection is lost, it plays
+    // silence and tries again every few seconds until it is released. 0 when
+    // the address is not one radio::checkedAddress accepts.
+    virtual StreamHandle streamCreateURL(const QString& address) {
+        Q_UNUSED(address);
+        return 0;
+    }
+    // Connecting (first try, or again after the connection dropped), Connected
+    // (the station's sound is coming in) or Unreachable (the last try failed;
+    // another follows).
+    virtual int channelConnection(StreamHandle h) const {
+        Q_UNUSED(h);
+        return NotNetwork;
+    }
 };

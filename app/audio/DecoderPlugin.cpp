@@ -35,6 +35,7 @@ void DecoderPlugin::setFile(const QString& file) {
     std::lock_guard lock(m_mutex);
     m_file = file;
     m_open = nullptr;
+    m_openNetwork = nullptr;
     m_tried = false;
 }
 
@@ -57,12 +58,15 @@ DecoderPluginOpenFn* DecoderPlugin::load() {
     }
     auto* abi = reinterpret_cast<DecoderPluginAbiFn*>(::dlsym(lib, kDecoderPluginAbiSymbol));
     auto* open = reinterpret_cast<DecoderPluginOpenFn*>(::dlsym(lib, kDecoderPluginOpenSymbol));
-    if (!abi || !open || abi() != kDecoderPluginAbi) {
+    auto* openNetwork = reinterpret_cast<DecoderPluginOpenNetworkFn*>(
+        ::dlsym(lib, kDecoderPluginOpenNetworkSymbol));
+    if (!abi || !open || !openNetwork || abi() != kDecoderPluginAbi) {
         std::fprintf(stderr, "belvora: decoder plugin %s does not fit this program\n",
                      name.constData());
         return nullptr;
     }
     m_open = open;
+    m_openNetwork = openNetwork;
     return m_open;
 }
 
@@ -74,4 +78,17 @@ std::unique_ptr<AudioDecoder> DecoderPlugin::open(const char* fileName) {
     }
     // Decoders of the plugin are opened side by side on several threads.
     return std::unique_ptr<AudioDecoder>(open ? open(fileName) : nullptr);
+}
+
+std::unique_ptr<AudioDecoder> DecoderPlugin::openNetwork(const char* url, int timeoutMs,
+                                                         DecoderPluginInterruptFn* interrupted,
+                                                         void* opaque) {
+    DecoderPluginOpenNetworkFn* open = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (load())
+            open = m_openNetwork;
+    }
+    return std::unique_ptr<AudioDecoder>(open ? open(url, timeoutMs, interrupted, opaque)
+                                              : nullptr);
 }

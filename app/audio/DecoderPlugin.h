@@ -31,6 +31,11 @@ class DecoderPlugin {
     // plugin is not there or cannot decode the file. `fileName` is in the
     // file system's encoding.
     std::unique_ptr<AudioDecoder> open(const char* fileName);
+    // The same for a network stream (see DecoderPluginOpenNetworkFn): nullptr
+    // when the plugin is not there, the station cannot be reached in time or
+    // sends nothing that decodes.
+    std::unique_ptr<AudioDecoder> openNetwork(const char* url, int timeoutMs,
+                                              DecoderPluginInterruptFn* interrupted, void* opaque);
 
   private:
     DecoderPluginOpenFn* load(); // m_mutex held
@@ -38,5 +43,6 @@ class DecoderPlugin {
     mutable std::mutex m_mutex;
     QString m_file;
     DecoderPluginOpenFn* m_open = nullptr;
+    DecoderPluginOpenNetworkFn* m_openNetwork = nullptr;
     bool m_tried = false;
 };

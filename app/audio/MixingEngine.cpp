@@ -1,8 +1,11 @@
 #include "MixingEngine.h"
 
+#include "RadioAddress.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -12,6 +15,8 @@ constexpr int kRate = AudioEngine::kSampleRate;
 constexpr int kPrefill = 16384;
 // How long the output thread waits for that before it starts the stream anyway.
 constexpr std::chrono::milliseconds kPrefillWait{100};
+// A station is buffered a second before it is heard, against the network's jitter.
+constexpr int kRadioPrefill = kRate;
 constexpr int kMaxDataFrames = PlaybackChannel::kHistory - AudioOutput::kMaxAhead;
 
 } // namespace
@@ -44,6 +49,10 @@ void MixingEngine::free() {
         std::lock_guard lock(m_mutex);
         m_mixing.clear();
         channels.swap(m_channels);
+        // Stations waiting for the network give up before they are joined.
+        for (const auto& [h, link] : m_stations)
+            link->stop();
+        m_stations.clear();
         m_initialised = false;
     }
 }
@@ -77,6 +86,26 @@ void MixingEngine::leaveMix(const ChannelPtr& ch, bool keepPosition) {
         m_output.end(true);
 }
 
+StreamHandle MixingEngine::streamCreateURL(const QString& address) {
+    const QString checked = radio::checkedAddress(address);
+    if (checked.isEmpty())
+        return 0;
+    auto link = std::make_shared<RadioDecoder::Link>();
+    auto channel = std::make_shared<PlaybackChannel>(std::make_unique<DecodedStream>(
+        std::make_unique<RadioDecoder>(checked.toStdString(), link), kRadioPrefill));
+    std::lock_guard lock(m_mutex);
+    const StreamHandle h = m_nextHandle++;
+    m_channels.emplace(h, std::move(channel));
+    m_stations.emplace(h, std::move(link));
+    return h;
+}
+
+int MixingEngine::channelConnection(StreamHandle h) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_stations.find(h);
+    return it == m_stations.end() ? NotNetwork : int(it->second->state());
+}
+
 bool MixingEngine::streamFree(StreamHandle h) {
     ChannelPtr gone;
     {
@@ -86,6 +115,15 @@ bool MixingEngine::streamFree(StreamHandle h) {
             return false;
         leaveMix(gone, false);
         m_channels.erase(h);
+        if (const auto it = m_stations.find(h); it != m_stations.end()) {
+            it->second->stop();
+            m_stations.erase(it);
+            // Its thread ends within a tenth of a second, unless it waits for
+            // a name lookup, which nothing can cut short: it is joined apart
+            // from the caller, so that a stop never waits for the network.
+            std::thread([station = std::move(gone)]() mutable { station.reset(); }).detach();
+            return true;
+        }
     }
     // The decoding thread is joined here, outside the lock.
     gone.reset();

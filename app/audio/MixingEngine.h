@@ -4,6 +4,7 @@
 #include "AudioOutput.h"
 #include "FftAnalyser.h"
 #include "PlaybackChannel.h"
+#include "RadioDecoder.h"
 
 #include <map>
 #include <memory>
@@ -40,6 +41,9 @@ class MixingEngine final : public AudioEngine {
     int channelGetData(StreamHandle h, void* buffer, int length) const override;
     bool channelGetFFT(StreamHandle h, float* magnitudes) const override;
 
+    StreamHandle streamCreateURL(const QString& address) override;
+    int channelConnection(StreamHandle h) const override;
+
     // The driver playing the sound: "pulseaudio" (the sound server through
     // libpulse) or the SDL driver of the fallback ("dummy", "alsa" ...).
     std::string outputDriver() const { return m_output.driver(); }
@@ -62,5 +66,7 @@ class MixingEngine final : public AudioEngine {
     std::vector<int16_t> m_take; // mixer scratch
     std::vector<int32_t> m_sum;
     mutable FftAnalyser m_spectrum;
+    // The network streams among the channels, by handle.
+    std::map<StreamHandle, std::shared_ptr<RadioDecoder::Link>> m_stations;
     AudioOutput m_output; // declared last: stops before the channels go
 };

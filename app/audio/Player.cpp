@@ -108,6 +108,10 @@ void Player::releasestream() {
     // one of them. The stop action and any new start still end it.
     if (channelOpen() && m_channel == m_speechchannel)
         return;
+    // Nor is the station's own stream while the radio plays: the rule keeps
+    // other sounds off the station.
+    if (channelOpen() && m_radio && m_channel == m_stationchannel)
+        return;
     release();
 }
 
@@ -259,6 +263,8 @@ void Player::playmp3file1(int row, const PlayEntry& entry) {
         return;
     }
     if (kind == QStringLiteral("电台")) {
+        // The station plays at the entry's volume.
+        m_currententryvolume = volume;
         if (isSignalConnected(QMetaMethod::fromSignal(&Player::radioRequested)))
             Q_EMIT radioRequested(entry.filepath.mid(2).trimmed(), false);
         else
@@ -321,6 +327,31 @@ StreamHandle Player::playspeech(const QString& file, qint64 from) {
     // The speech carries its own volume.
     m_engine.channelSetVolume(m_channel, 1.0f);
     m_engine.channelPlay(m_channel, false);
+    return m_channel;
+}
+
+void Player::playradio(const QString& address, bool manual) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&Player::radioRequested)))
+        Q_EMIT radioRequested(address, manual);
+    else
+        notPlayable(QStringLiteral("电台") + address);
+}
+
+StreamHandle Player::playstation(const QString& address, int volume) {
+    if (channelOpen())
+        m_engine.streamFree(m_channel);
+    m_channel = m_engine.streamCreateURL(address);
+    if (!channelOpen()) {
+        m_channel = 0;
+        Q_EMIT channelStateChanged();
+        return 0;
+    }
+    m_stationchannel = m_channel;
+    m_paused = false;
+    m_engine.channelSetVolume(m_channel, float(std::clamp(volume, 0, 100)) / 100.0f);
+    m_engine.channelPlay(m_channel, false);
+    setStatus(2, address);
+    Q_EMIT channelStateChanged();
     return m_channel;
 }
 

@@ -87,6 +87,16 @@ class Player : public QObject {
     // A reading's start was refused: the bell log asks after it.
     void setstartoutcome(StartOutcome outcome) { m_lastStart = outcome; }
 
+    // --- Radio ---
+    // Hands the station to the radio player connected to radioRequested (the
+    // manual audition and the entry editor's); without one it cannot be played.
+    void playradio(const QString& address, bool manual);
+    // Opens the station at `address` as the current channel (releasing any
+    // other stream) and plays it at `volume` (0-100); status panel 2 shows the
+    // address. 0 when the address is not a station's. The trigger loop's
+    // release leaves this stream alone while the radio flag is set.
+    StreamHandle playstation(const QString& address, int volume);
+
     // --- Player state ---
     StreamHandle channel() const { return m_channel; }
     bool channelOpen() const { return m_channel >= AudioEngine::kFirstStreamHandle; }
@@ -203,4 +213,6 @@ class Player : public QObject {
 
     QTimer m_cycleTimer; // Cycle_timer
     QTimer m_timer5;     // Timer5
+
+    StreamHandle m_stationchannel = 0; // the last stream opened by playstation
 };

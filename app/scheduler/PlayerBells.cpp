@@ -51,7 +51,7 @@ void PlayerBells::readtext(const QString& path, int volume) {
     m_player.readtext(path, true, volume);
 }
 void PlayerBells::playradio(const QString& address) {
-    notYetPlayable(QStringLiteral("电台") + address);
+    m_player.playradio(address, true);
 }
 void PlayerBells::playMusicListInOrder() {
     if (!m_list)

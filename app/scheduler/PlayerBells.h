@@ -8,10 +8,8 @@ class TodayGrid;
 
 // The main window's player as the scheduler sees it: a timed start hands it
 // the row's entry from today's grid, and the manual audition starts a file
-// by hand. Text reading goes to the text reader through the player; the
-// music list and folders play through the list player beside it. The radio
-// is another player; until it exists, an audition of such an entry says in
-// status panel 3 that it cannot be played.
+// by hand. Text reading and the radio go to their players through the
+// player; the music list and folders play through the list player beside it.
 class PlayerBells final : public BellPlayer {
   public:
     PlayerBells(Player& player, TodayGrid& grid);

@@ -9,6 +9,7 @@
 #include "audio/MusicTabs.h"
 #include "audio/Player.h"
 #include "audio/PlayerPanel.h"
+#include "audio/RadioPlayer.h"
 #include "audio/SystemVolume.h"
 #include "audio/TFcheckunplay.h"
 #include "data/TDM.h"
@@ -115,6 +116,8 @@ Tfplayer::Tfplayer(MainState& state, Player& player, QWidget* parent)
     // Text reading: timed text entries and auditions reach readtext through
     // the player; the toolbar and the entry editor open the reading dialog.
     m_speech = std::make_unique<Speech>(m_player, m_state);
+    // The radio: timed radio entries and auditions reach playradio the same way.
+    m_radio = std::make_unique<RadioPlayer>(m_player);
     connect(m_topBar, &TopBar::readingClicked, this, &Tfplayer::ToolButton12Click);
     // The editors work on the data module's queries; without it (a window
     // made for a test of its own) their commands do nothing.
@@ -144,6 +147,7 @@ Tfplayer::~Tfplayer()
     delete m_readtxt;
     m_readtxt = nullptr;
     m_speech.reset();
+    m_radio.reset();
     m_tray->remove();
     playmp3.stop();
     m_player.freeaudio();

@@ -17,6 +17,7 @@ class MusicTabs;
 class Player;
 class PlayerBells;
 class PlayerPanel;
+class RadioPlayer;
 class Scheduler;
 class SettingsWindows;
 class SleepInhibitor;
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<SleepInhibitor> m_sleep;
     std::unique_ptr<SettingsWindows> m_system; // settings dialog, scheduled shutdown
     std::unique_ptr<Speech> m_speech;
+    std::unique_ptr<RadioPlayer> m_radio; // playradio: timed stations and auditions
 
     SecondTimer Timer1;  // clock and date
     SecondTimer playmp3; // the bell trigger loop and the day change

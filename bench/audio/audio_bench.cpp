@@ -9,6 +9,8 @@
 //                                   them also on its own
 //   audio_bench play FILE           plays FILE to its end through the player
 //                                   and prints the CPU time the playback took
+//   audio_bench radio URL SECONDS   plays the station at URL for SECONDS
+//                                   through the player and prints the same
 #include "audio/AudioDecoder.h"
 #include "audio/MixingEngine.h"
 #include "audio/Player.h"
@@ -134,6 +136,27 @@ int play(const QString& file) {
     return 0;
 }
 
+int radio(const QString& url, int seconds) {
+    MixingEngine engine;
+    Player player(engine);
+    if (!player.startaudio())
+        return 1;
+    QThread::msleep(1000);
+    const double cpu0 = cpuSeconds();
+    const Clock::time_point t0 = Clock::now();
+    if (!player.playstation(url, 100))
+        return 1;
+    QThread::sleep(seconds);
+    const bool heard = engine.channelConnection(player.channel()) == AudioEngine::Connected;
+    const double cpu = cpuSeconds() - cpu0;
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    player.freeaudio();
+    if (!heard)
+        return 1;
+    std::printf("playback: %.3f CPU-s in %.1f s\n", cpu, wall);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +168,9 @@ int main(int argc, char** argv) {
         return firstSample(args[2], args[3].toInt());
     if (args.size() >= 3 && args[1] == "play")
         return play(args[2]);
-    std::fprintf(stderr, "usage: audio_bench decode FILE [N] | first-sample FILE N | play FILE\n");
+    if (args.size() >= 4 && args[1] == "radio")
+        return radio(args[2], args[3].toInt());
+    std::fprintf(stderr, "usage: audio_bench decode FILE [N] | first-sample FILE N | play FILE | "
+                         "radio URL SECONDS\n");
     return 2;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioEngine.h"
+#include "audio/RadioAddress.h"
 
 #include <QMap>
 #include <QString>
@@ -133,6 +134,25 @@ class FakeAudioEngine final : public AudioEngine {
         for (int i = 0; i < kFftBins; ++i)
             magnitudes[i] = size_t(i) < fft.size() ? fft[size_t(i)] : 0.0f;
         return true;
+    }
+
+    // Stations: any address radio::checkedAddress takes makes a stream whose
+    // path is the address; its connection is what the test sets (Connecting
+    // until then). File streams are no network streams.
+    std::map<StreamHandle, int> connection;
+    StreamHandle streamCreateURL(const QString& address) override {
+        const QString checked = radio::checkedAddress(address);
+        if (checked.isEmpty())
+            return 0;
+        streams[m_next] = Stream{checked, qint64(1) << 42};
+        connection[m_next] = Connecting;
+        return m_next++;
+    }
+    int channelConnection(StreamHandle h) const override {
+        if (!streams.count(h))
+            return NotNetwork;
+        auto it = connection.find(h);
+        return it == connection.end() ? NotNetwork : it->second;
     }
 
   private:

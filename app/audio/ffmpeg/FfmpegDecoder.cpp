@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/time.h>
 #include <libswresample/swresample.h>
 }
 
@@ -28,6 +29,19 @@ void quietFfmpeg() {
     std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
+// What a station may be reached through: HTTP and HTTPS (with TLS over TCP),
+// HLS playlists and their segments over those (AES-encrypted segments through
+// "crypto"), and Microsoft's streaming over HTTP (mmsh) or TCP (mmst). No
+// file, pipe, concat, subfile, data or UDP: a station's address, or a
+// playlist it serves, can name nothing on this machine.
+constexpr const char* kNetworkProtocols = "http,https,tls,tcp,crypto,mmsh,mmst";
+// The containers stations send: MP3, AAC, Ogg, ASF (mms), FLAC, WAV, HLS with
+// MPEG-TS or MP4 segments, Matroska. Other demuxers never see their data.
+constexpr const char* kNetworkFormats = "mp3,aac,ogg,asf,asf_o,flac,wav,hls,mpegts,mov,matroska";
+// How much of a stream may be read to learn its format.
+constexpr int64_t kNetworkProbeBytes = 256 * 1024;
+constexpr int64_t kNetworkAnalyseUs = 3000000;
+
 bool complete(const AVStream* st) {
     const AVCodecParameters* p = st->codecpar;
     return p->codec_id != AV_CODEC_ID_NONE && p->sample_rate > 0 && p->ch_layout.nb_channels > 0;
@@ -47,12 +61,60 @@ belvora_open_decoder(const char* fileName) {
 static_assert(std::is_same_v<decltype(belvora_decoder_abi), DecoderPluginAbiFn>);
 static_assert(std::is_same_v<decltype(belvora_open_decoder), DecoderPluginOpenFn>);
 
+extern "C" __attribute__((visibility("default"))) AudioDecoder*
+belvora_open_network(const char* url, int timeoutMs, DecoderPluginInterruptFn* interrupted,
+                     void* opaque) {
+    return FfmpegDecoder::openNetwork(url, timeoutMs, interrupted, opaque).release();
+}
+static_assert(std::is_same_v<decltype(belvora_open_network), DecoderPluginOpenNetworkFn>);
+
 std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(const char* fileName) {
     quietFfmpeg();
     std::unique_ptr<FfmpegDecoder> d(new FfmpegDecoder);
     if (!d->openFile(fileName) || !d->decodeFirstFrame())
         return nullptr;
     return d;
+}
+
+std::unique_ptr<FfmpegDecoder> FfmpegDecoder::openNetwork(const char* url, int timeoutMs,
+                                                          DecoderPluginInterruptFn* interrupted,
+                                                          void* opaque) {
+    quietFfmpeg();
+    if (!url || timeoutMs <= 0)
+        return nullptr;
+    std::unique_ptr<FfmpegDecoder> d(new FfmpegDecoder);
+    d->m_network = true;
+    d->m_interrupted = interrupted;
+    d->m_opaque = opaque;
+    d->m_timeoutUs = int64_t(timeoutMs) * 1000;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", kNetworkProtocols, 0);
+    av_dict_set(&options, "format_whitelist", kNetworkFormats, 0);
+    // Each read and write of the protocols gives up after the time-out too
+    // (the interrupt callback covers connecting and the demuxer's loops).
+    av_dict_set_int(&options, "rw_timeout", d->m_timeoutUs, 0);
+    av_dict_set(&options, "user_agent", "Belvora", 0);
+    // A live stream has no end to seek to; asking would cost a request.
+    av_dict_set(&options, "seekable", "0", 0);
+    av_dict_set_int(&options, "probesize", kNetworkProbeBytes, 0);
+    av_dict_set_int(&options, "analyzeduration", kNetworkAnalyseUs, 0);
+    // Connecting, the response, the probe and the first frame: twice the
+    // time-out in all, so a station that answers slowly still gets through.
+    d->armTimeout(2 * d->m_timeoutUs);
+    if (!d->openInput(url, options) || !d->decodeFirstFrame())
+        return nullptr;
+    return d;
+}
+
+int FfmpegDecoder::onInterrupt(void* self) {
+    const auto* d = static_cast<const FfmpegDecoder*>(self);
+    if (d->m_interrupted && d->m_interrupted(d->m_opaque))
+        return 1;
+    return av_gettime_relative() > d->m_deadline ? 1 : 0;
+}
+
+void FfmpegDecoder::armTimeout(int64_t us) {
+    m_deadline = av_gettime_relative() + us;
 }
 
 FfmpegDecoder::~FfmpegDecoder() {
@@ -71,7 +133,19 @@ bool FfmpegDecoder::openFile(const char* fileName) {
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     const std::string url = std::string("file:") + fileName;
-    const int r = avformat_open_input(&m_format, url.c_str(), nullptr, &options);
+    return openInput(url.c_str(), options);
+}
+
+bool FfmpegDecoder::openInput(const char* url, AVDictionary* options) {
+    m_format = avformat_alloc_context();
+    if (!m_format) {
+        av_dict_free(&options);
+        return false;
+    }
+    if (m_network)
+        m_format->interrupt_callback = AVIOInterruptCB{&FfmpegDecoder::onInterrupt, this};
+    // On failure the context is freed and m_format cleared.
+    const int r = avformat_open_input(&m_format, url, nullptr, &options);
     av_dict_free(&options);
     if (r < 0)
         return false;
@@ -92,7 +166,9 @@ bool FfmpegDecoder::openFile(const char* fileName) {
             m_format->streams[i]->discard = AVDISCARD_ALL;
     AVStream* st = m_format->streams[m_streamIndex];
 
-    if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+    if (m_network) {
+        // A station plays on without an end: no length.
+    } else if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
         int64_t d = st->duration;
         // The MP3 reader counts the encoder's delay into the duration and
         // starts the time line after it; the decoder leaves the delay out.
@@ -102,7 +178,8 @@ bool FfmpegDecoder::openFile(const char* fileName) {
     } else if (m_format->duration != AV_NOPTS_VALUE && m_format->duration > 0) {
         m_length = av_rescale(m_format->duration, kRate, AV_TIME_BASE);
     }
-    if (m_format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE || m_length <= 0) {
+    if (!m_network &&
+        (m_format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE || m_length <= 0)) {
         // A guess from the bit rate is far off for variable-rate files without
         // a header; the player's progress and loop restart rely on the length.
         const int64_t scanned = scanLength();
@@ -174,6 +251,8 @@ int FfmpegDecoder::step(std::vector<int16_t>& out, int& errors) {
     }
     if (m_draining)
         return -1;
+    if (m_network)
+        armTimeout(m_timeoutUs);
     r = av_read_frame(m_format, m_packet);
     if (r < 0) {
         // End of the file (or a read error, which ends it just the same):
@@ -284,6 +363,8 @@ int FfmpegDecoder::convert(const AVFrame* f, std::vector<int16_t>& out) {
 }
 
 void FfmpegDecoder::seek(int64_t frame) {
+    if (m_network)
+        return; // a live stream goes on where it is
     AVStream* st = m_format->streams[m_streamIndex];
     const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
     const int64_t ts = av_rescale_q(frame, AVRational{1, kRate}, st->time_base) + start;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+struct AVDictionary;
 struct AVFormatContext;
 struct AVCodecContext;
 struct AVFrame;
@@ -19,6 +20,12 @@ class FfmpegDecoder final : public AudioDecoder {
     // nullptr when FFmpeg cannot open the file, it has no audio stream or its
     // first audio frame does not decode.
     static std::unique_ptr<FfmpegDecoder> open(const char* fileName);
+    // A station's stream (see DecoderPluginOpenNetworkFn): nullptr when it
+    // cannot be reached within the time-out, is interrupted, or sends nothing
+    // that decodes. Its length is 0 and it cannot seek.
+    static std::unique_ptr<FfmpegDecoder> openNetwork(const char* url, int timeoutMs,
+                                                      DecoderPluginInterruptFn* interrupted,
+                                                      void* opaque);
     ~FfmpegDecoder() override;
 
     // From the container; scanned when the container only guesses it from
@@ -30,6 +37,11 @@ class FfmpegDecoder final : public AudioDecoder {
   private:
     FfmpegDecoder() = default;
     bool openFile(const char* fileName);
+    // Opens `url` with `options` (freed here) and readies the audio stream.
+    bool openInput(const char* url, AVDictionary* options);
+    // FFmpeg's interrupt callback: the caller's flag, or the time-out passed.
+    static int onInterrupt(void* self);
+    void armTimeout(int64_t us);
     bool decodeFirstFrame();
     int64_t scanLength();
     bool ensureResampler(const AVFrame* f);
@@ -61,4 +73,12 @@ class FfmpegDecoder final : public AudioDecoder {
     int64_t m_nextFrame = 0;
     int64_t m_discardUntil = 0;
     bool m_positionKnown = true;
+
+    // A network stream: reads give up at m_deadline (FFmpeg's monotonic
+    // microseconds) or when the caller's flag says so.
+    bool m_network = false;
+    DecoderPluginInterruptFn* m_interrupted = nullptr;
+    void* m_opaque = nullptr;
+    int64_t m_timeoutUs = 0;
+    int64_t m_deadline = 0;
 };
