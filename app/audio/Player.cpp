@@ -266,7 +266,7 @@ void Player::playmp3file1(int row, const PlayEntry& entry) {
         // The station plays at the entry's volume.
         m_currententryvolume = volume;
         if (isSignalConnected(QMetaMethod::fromSignal(&Player::radioRequested)))
-            Q_EMIT radioRequested(entry.filepath.mid(2).trimmed(), false);
+            Q_EMIT radioRequested(entry.filepath.mid(2).trimmed(), false, volume);
         else
             notPlayable(entry.filepath);
         return;
@@ -330,9 +330,9 @@ StreamHandle Player::playspeech(const QString& file, qint64 from) {
     return m_channel;
 }
 
-void Player::playradio(const QString& address, bool manual) {
+void Player::playradio(const QString& address, bool manual, int volume) {
     if (isSignalConnected(QMetaMethod::fromSignal(&Player::radioRequested)))
-        Q_EMIT radioRequested(address, manual);
+        Q_EMIT radioRequested(address, manual, volume);
     else
         notPlayable(QStringLiteral("电台") + address);
 }

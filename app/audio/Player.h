@@ -90,7 +90,7 @@ class Player : public QObject {
     // --- Radio ---
     // Hands the station to the radio player connected to radioRequested (the
     // manual audition and the entry editor's); without one it cannot be played.
-    void playradio(const QString& address, bool manual);
+    void playradio(const QString& address, bool manual, int volume);
     // Opens the station at `address` as the current channel (releasing any
     // other stream) and plays it at `volume` (0-100); status panel 2 shows the
     // address. 0 when the address is not a station's. The trigger loop's
@@ -167,7 +167,7 @@ class Player : public QObject {
     // list and folder start. Until a handler is connected, such an entry
     // reports in status panel 3 that it cannot be played.
     void readtextRequested(const QString& path, bool manual, int volume);
-    void radioRequested(const QString& address, bool manual);
+    void radioRequested(const QString& address, bool manual, int volume);
     void timedListRequested(int row, const PlayEntry& entry);
     // The current channel was opened, played, paused or released: whether
     // something sounds may have changed (the visualisers run only then).

@@ -20,7 +20,7 @@ StreamHandle RadioPlayer::stream() const {
     return m_stream && m_player.channel() == m_stream ? m_stream : 0;
 }
 
-void RadioPlayer::playradio(const QString& address, bool manual) {
+void RadioPlayer::playradio(const QString& address, bool manual, int volume) {
     m_player.setradio(true);
     m_player.setmanualplayflag(manual);
     if (m_player.channelOpen())
@@ -31,7 +31,6 @@ void RadioPlayer::playradio(const QString& address, bool manual) {
     Q_EMIT m_player.listFlagsCleared();
 
     m_address = address;
-    const int volume = manual ? m_player.volumePosition() : m_player.currententryvolume();
     m_stream = m_player.playstation(address, volume);
     if (!m_stream) {
         // Not a station's address: the radio state stays, silent.

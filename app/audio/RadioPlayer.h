@@ -26,8 +26,8 @@ class RadioPlayer : public QObject {
     // Enters the radio state (radio flag, manual play flag := manual, the
     // current channel halted and released with the paused flag, Timer5, the
     // single loop and Cycle_timer, play disabled and stop enabled) and plays
-    // the station: timed at the entry's volume, by hand at the volume slider's.
-    void playradio(const QString& address, bool manual);
+    // the station at the volume given: the entry's, timed or auditioned.
+    void playradio(const QString& address, bool manual, int volume);
 
     // The station's stream while it is the player's current channel, else 0.
     StreamHandle stream() const;

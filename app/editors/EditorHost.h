@@ -30,6 +30,6 @@ class EditorHost {
     virtual void playMusicList() = 0;
     virtual void playFolder(const QString& folder) = 0;
     virtual void readText(const QString& file, int voice) = 0;
-    virtual void playRadio(const QString& address) = 0;
+    virtual void playRadio(const QString& address, int voice) = 0;
     virtual void stopPlaying() = 0;
 };

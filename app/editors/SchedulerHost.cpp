@@ -42,8 +42,8 @@ void SchedulerHost::readText(const QString& file, int voice) {
     m_player.readtext(file, voice);
 }
 
-void SchedulerHost::playRadio(const QString& address) {
-    m_player.playradio(address);
+void SchedulerHost::playRadio(const QString& address, int voice) {
+    m_player.playradio(address, voice);
 }
 
 void SchedulerHost::stopPlaying() {

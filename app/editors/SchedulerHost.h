@@ -22,7 +22,7 @@ class SchedulerHost : public EditorHost {
     void playMusicList() override;
     void playFolder(const QString& folder) override;
     void readText(const QString& file, int voice) override;
-    void playRadio(const QString& address) override;
+    void playRadio(const QString& address, int voice) override;
     void stopPlaying() override;
 
   private:

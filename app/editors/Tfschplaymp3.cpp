@@ -296,7 +296,7 @@ void Tfschplaymp3::N1Click() {
         m_host.readText(target.where, voice);
         return;
     case EntryTarget::Kind::Radio:
-        m_host.playRadio(target.where);
+        m_host.playRadio(target.where, voice);
         return;
     case EntryTarget::Kind::MusicList:
         m_host.playMusicList();

@@ -39,7 +39,7 @@ class BellPlayer {
 
     // The starts of the manual audition, all as by hand.
     virtual void readtext(const QString& path, int volume) = 0;
-    virtual void playradio(const QString& address) = 0;
+    virtual void playradio(const QString& address, int volume) = 0;
     virtual void playMusicListInOrder() = 0;
     virtual void playFolderInOrder(const QString& folder) = 0;
     // Sets the manual play flag, clears the list's sequential and random

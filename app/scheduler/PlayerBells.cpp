@@ -50,8 +50,8 @@ void PlayerBells::notYetPlayable(const QString& target) {
 void PlayerBells::readtext(const QString& path, int volume) {
     m_player.readtext(path, true, volume);
 }
-void PlayerBells::playradio(const QString& address) {
-    m_player.playradio(address, true);
+void PlayerBells::playradio(const QString& address, int volume) {
+    m_player.playradio(address, true, volume);
 }
 void PlayerBells::playMusicListInOrder() {
     if (!m_list)

@@ -26,7 +26,7 @@ class PlayerBells final : public BellPlayer {
     bool textReading() const override;
     bool radioPlaying() const override;
     void readtext(const QString& path, int volume) override;
-    void playradio(const QString& address) override;
+    void playradio(const QString& address, int volume) override;
     void playMusicListInOrder() override;
     void playFolderInOrder(const QString& folder) override;
     void playFileByHand(const QString& path, int volume) override;

@@ -355,7 +355,7 @@ void Scheduler::auditionRow(int row) {
     if (kind == QStringLiteral("文件"))
         m_player.readtext(rest, volume);
     else if (kind == QStringLiteral("电台"))
-        m_player.playradio(rest);
+        m_player.playradio(rest, volume);
     else if (target == QStringLiteral("播放音乐列表音乐") ||
              target == QStringLiteral("播放列表框音乐"))
         m_player.playMusicListInOrder();

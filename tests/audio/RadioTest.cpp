@@ -228,12 +228,12 @@ TEST_F(RadioPlayerTest, ATimedStationTakesOverFromMusicAtTheEntrysVolumeAndStopE
     TodayGrid grid;
     PlayerBells bells(player, grid);
     player.setVolumePosition(30);
-    bells.playradio(address);
+    bells.playradio(address, 45);
     const StreamHandle again = station();
     ASSERT_NE(again, 0u);
     EXPECT_TRUE(bells.manualPlay());
     EXPECT_TRUE(bells.radioPlaying());
-    EXPECT_FLOAT_EQ(engine.stream(again)->volume, 0.3f);
+    EXPECT_FLOAT_EQ(engine.stream(again)->volume, 0.45f) << "the entry's volume, not the slider's";
     bells.mp3_stopClick();
     EXPECT_TRUE(engine.released(again));
     EXPECT_FALSE(bells.radioPlaying());
@@ -245,7 +245,7 @@ TEST_F(RadioPlayerTest, AStationThatCannotBeHeardSaysSoAndStaysInTheSilentRadioS
     for (const QString& bad :
          {QStringLiteral("file:///etc/passwd"), QStringLiteral("concat:a|b"), QString()}) {
         player.bassplay(song, 100);
-        player.playradio(bad, true);
+        player.playradio(bad, true, 100);
         EXPECT_FALSE(player.channelOpen());
         EXPECT_TRUE(engine.streams.empty());
         EXPECT_EQ(player.status(3), QStringLiteral("不能播放:") + bad);
@@ -254,7 +254,7 @@ TEST_F(RadioPlayerTest, AStationThatCannotBeHeardSaysSoAndStaysInTheSilentRadioS
         EXPECT_FALSE(player.playEnabled());
     }
     // Unreachable for now: said once the engine knows, cleared when it plays.
-    player.playradio(address, false);
+    player.playradio(address, false, 100);
     ASSERT_NE(station(), 0u);
     EXPECT_EQ(player.status(3), QString());
     engine.connection[station()] = AudioEngine::Unreachable;

@@ -41,7 +41,9 @@ class FakeHost : public EditorHost {
     void readText(const QString& file, int voice) override {
         calls << QStringLiteral("text:%1@%2").arg(file).arg(voice);
     }
-    void playRadio(const QString& address) override { calls << QStringLiteral("radio:") + address; }
+    void playRadio(const QString& address, int voice) override {
+        calls << QStringLiteral("radio:%1@%2").arg(address).arg(voice);
+    }
     void stopPlaying() override { calls << QStringLiteral("stop"); }
 };
 

@@ -500,7 +500,7 @@ TEST_F(EntryGridTest, ListeningDispatchesOnTheTarget) {
         QString message;
     } cases[] = {
         {"文件 /home/用户/通知 1.txt ", "text:/home/用户/通知 1.txt@80", ""},
-        {"电台 http://radio.example/live ", "radio:http://radio.example/live", ""},
+        {"电台 http://radio.example/live ", "radio:http://radio.example/live@80", ""},
         {"播放音乐列表音乐", "list", ""},
         {"播放列表框音乐", "list", ""},
         {"目录 /srv/课间 音乐 ", "folder:/srv/课间 音乐", ""},

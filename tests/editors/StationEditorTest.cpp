@@ -113,7 +113,7 @@ TEST_F(StationEditorTest, TheChooserShowsTheListInGroupsAndAChosenStationIsSaved
     // Listening to the saved row plays the station.
     editor->grid()->setCurrentIndex(editor->gridModel()->index(0, 1));
     editor->findChild<QAction*>("N1")->trigger();
-    EXPECT_EQ(host.calls, QStringList{"radio:mms://live.example.cn/jjzs"});
+    EXPECT_EQ(host.calls, QStringList{"radio:mms://live.example.cn/jjzs@100"});
 }
 
 TEST_F(StationEditorTest, ATypedAddressIsSavedTrimmedAndShowsItsStationWhenListed) {

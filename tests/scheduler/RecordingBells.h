@@ -37,7 +37,9 @@ class RecordingBells final : public BellPlayer {
     bool textReading() const override { return m_inner.textReading(); }
     bool radioPlaying() const override { return m_inner.radioPlaying(); }
     void readtext(const QString& path, int volume) override { m_inner.readtext(path, volume); }
-    void playradio(const QString& address) override { m_inner.playradio(address); }
+    void playradio(const QString& address, int volume) override {
+        m_inner.playradio(address, volume);
+    }
     void playMusicListInOrder() override { m_inner.playMusicListInOrder(); }
     void playFolderInOrder(const QString& folder) override { m_inner.playFolderInOrder(folder); }
     void playFileByHand(const QString& path, int volume) override {

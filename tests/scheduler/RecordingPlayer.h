@@ -49,7 +49,9 @@ class RecordingPlayer final : public BellPlayer {
     void readtext(const QString& path, int volume) override {
         note(QStringLiteral("read %1 %2").arg(path).arg(volume));
     }
-    void playradio(const QString& address) override { note(QStringLiteral("radio ") + address); }
+    void playradio(const QString& address, int volume) override {
+        note(QStringLiteral("radio %1 %2").arg(address).arg(volume));
+    }
     void playMusicListInOrder() override { note(QStringLiteral("list")); }
     void playFolderInOrder(const QString& folder) override {
         note(QStringLiteral("folder ") + folder);

@@ -216,7 +216,7 @@ TEST_F(Scheduler_, AuditionPlaysTheRowByItsTargetIgnoringTimesAndBells) {
         QString logged; // empty: a warning instead
     } cases[] = {
         {"文件 /texts/通知.txt ", "60", "read /texts/通知.txt 60"},
-        {"电台http://radio.example/live", "60", "radio http://radio.example/live"},
+        {"电台http://radio.example/live", "60", "radio http://radio.example/live 60"},
         {"播放音乐列表音乐", "60", "list"},
         {"播放列表框音乐", "60", "list"},
         {"目录/music/早晨", "60", "folder /music/早晨"},

@@ -13,7 +13,7 @@ class QuietBells : public BellPlayer {
     bool textReading() const override { return false; }
     bool radioPlaying() const override { return false; }
     void readtext(const QString&, int) override {}
-    void playradio(const QString&) override {}
+    void playradio(const QString&, int) override {}
     void playMusicListInOrder() override {}
     void playFolderInOrder(const QString&) override {}
     void playFileByHand(const QString&, int) override {}
