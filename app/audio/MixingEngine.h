@@ -4,6 +4,7 @@
 #include "AudioOutput.h"
 #include "FftAnalyser.h"
 #include "PlaybackChannel.h"
+#include "PushStream.h"
 
 #include <map>
 #include <memory>
@@ -39,6 +40,9 @@ class MixingEngine final : public AudioEngine {
     bool channelSetVolume(StreamHandle h, float volume) override;
     int channelGetData(StreamHandle h, void* buffer, int length) const override;
     bool channelGetFFT(StreamHandle h, float* magnitudes) const override;
+    StreamHandle streamCreatePush(int sampleRate, int channels) override;
+    bool streamPutData(StreamHandle h, const void* pcm, int bytes) override;
+    bool streamEndData(StreamHandle h) override;
 
     // The driver playing the sound: "pulseaudio" (the sound server through
     // libpulse) or the SDL driver of the fallback ("dummy", "alsa" ...).
@@ -52,6 +56,10 @@ class MixingEngine final : public AudioEngine {
     void leaveMix(const ChannelPtr& ch, bool keepPosition);
     void mix(int16_t* out, int frames, uint64_t serial, PlaybackChannel::Clock::time_point heard);
     void outputFailed(uint64_t serial);
+    // m_mutex held. The feed of a stream made by streamCreatePush, or null.
+    std::shared_ptr<PushFeed> feedOf(const ChannelPtr& ch) const;
+    // m_mutex held. A jump of the stream reaches a decoder waiting for data.
+    void wakeFeed(const ChannelPtr& ch) const;
 
     mutable std::mutex m_mutex; // guards the channels and their play state
     std::map<StreamHandle, ChannelPtr> m_channels;
@@ -62,5 +70,6 @@ class MixingEngine final : public AudioEngine {
     std::vector<int16_t> m_take; // mixer scratch
     std::vector<int32_t> m_sum;
     mutable FftAnalyser m_spectrum;
+    std::map<const PlaybackChannel*, std::shared_ptr<PushFeed>> m_feeds;
     AudioOutput m_output; // declared last: stops before the channels go
 };

@@ -55,6 +55,10 @@ class PlaybackChannel {
     // nothing has been played yet).
     void recent(int16_t* out, int frames, Clock::time_point now) const;
 
+    // Everything handed to the output has been heard: what the output still
+    // holds for it is silence.
+    bool caughtUp(Clock::time_point now) const { return playingFrame(now) >= m_handed; }
+
   private:
     qint64 playingFrame(Clock::time_point now) const;
 
