@@ -98,8 +98,8 @@ QByteArray slowDown(const QByteArray& pcm, int rate, double speed) {
                             int(pcm.size() / 2));
     sonicFlushStream(stream);
     QByteArray out(qsizetype(sonicSamplesAvailable(stream)) * 2, Qt::Uninitialized);
-    const int got =
-        sonicReadShortFromStream(stream, reinterpret_cast<short*>(out.data()), int(out.size() / 2));
+    const int got = sonicReadShortFromStream(stream, reinterpret_cast<short*>(out.data()),
+                                             int(out.size() / 2));
     out.truncate(qsizetype(std::max(got, 0)) * 2);
     sonicDestroyStream(stream);
     return out;

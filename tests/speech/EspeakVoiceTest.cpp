@@ -1,9 +1,9 @@
 // The speech object on the real espeak-ng library, and its sentences played
 // through the player on the real engine (SDL's dummy driver plays in real time).
-#include "speech/EspeakVoice.h"
 #include "audio/MixingEngine.h"
 #include "audio/Player.h"
 #include "audio/SoundFiles.h"
+#include "speech/EspeakVoice.h"
 #include "speech/PlayerSpeechOutput.h"
 
 #include <QCoreApplication>
@@ -126,9 +126,8 @@ class SpeechThroughPlayer : public ::testing::Test {
     }
     // Plays on a speaking thread; the test's thread runs the event loop.
     std::future<bool> speak(PlayerSpeechOutput& out, int ms) {
-        return std::async(std::launch::async, [&out, pcm = tone(ms)] {
-            return out.play(pcm, 22050, [] { return true; });
-        });
+        return std::async(std::launch::async,
+                          [&out, pcm = tone(ms)] { return out.play(pcm, 22050, [] { return true; }); });
     }
     bool waitFor(const std::function<bool()>& what, int ms = 5000) {
         return QTest::qWaitFor(what, ms);

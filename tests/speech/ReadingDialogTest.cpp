@@ -64,7 +64,9 @@ class ReadingDialog : public ::testing::Test {
         speech = own.get();
         dialog = std::make_unique<TFreadtxt>(*reader, state, player, std::move(own));
     }
-    template <class T> T* w(const char* name) { return dialog->findChild<T*>(QLatin1String(name)); }
+    template <class T> T* w(const char* name) {
+        return dialog->findChild<T*>(QLatin1String(name));
+    }
     QComboBox* voices() { return w<QComboBox>("flatCombobox1"); }
     QSlider* rate() { return w<QSlider>("TrackBar2"); }
     QSlider* volume() { return w<QSlider>("TrackBar1"); }
@@ -93,10 +95,8 @@ TEST_F(ReadingDialog, ShowsTheStoredChoiceAndWritesItOnClosing) {
     EXPECT_EQ(w<QLabel>("RateLabel")->text(), "-3");
     EXPECT_EQ(volume()->value(), 40);
     EXPECT_EQ(w<QLabel>("VolumeLabel")->text(), "40");
-    for (const auto& [button, hint] : {std::pair{"OpenButton", "打开文件"},
-                                       {"ReadButton", "朗读"},
-                                       {"StopButton", "停顿朗读"},
-                                       {"SaveButton", "保存文稿"}})
+    for (const auto& [button, hint] : {std::pair{"OpenButton", "打开文件"}, {"ReadButton", "朗读"},
+                                       {"StopButton", "停顿朗读"}, {"SaveButton", "保存文稿"}})
         EXPECT_EQ(w<QToolButton>(button)->toolTip(), hint) << button;
 
     dialog->show();

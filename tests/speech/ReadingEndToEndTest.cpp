@@ -66,11 +66,10 @@ TEST(ReadingEndToEnd, ATimedTextIsHeardInItsWindowAndStopsAtItsEnd) {
         db.setDatabaseName(dir.file("draft.dat"));
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        q.prepare(
-            "insert into sch_det (scheduling, name, playtime, endtime, filepath, playmodel, "
-            "weather, voice, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday) "
-            "values ('夏季作息时间', '通知', '08:00:00', '08:00:05', :f, '顺序播放', '全天侯', "
-            "100, -1, -1, -1, -1, -1, -1, -1)");
+        q.prepare("insert into sch_det (scheduling, name, playtime, endtime, filepath, playmodel, "
+                  "weather, voice, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday) "
+                  "values ('夏季作息时间', '通知', '08:00:00', '08:00:05', :f, '顺序播放', '全天侯', "
+                  "100, -1, -1, -1, -1, -1, -1, -1)");
         q.bindValue(":f", "文件" + dir.file("通知 全校.txt"));
         ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
         db.close();

@@ -1,12 +1,12 @@
 // readtext and its reading thread, with a speech object that records what it
 // is asked to say and a player on an engine whose streams stand still.
-#include "speech/TextReader.h"
 #include "FakeSpeech.h"
 #include "audio/FakeAudioEngine.h"
 #include "audio/Player.h"
 #include "base/IniFile.h"
 #include "base/MainState.h"
 #include "speech/TextFile.h"
+#include "speech/TextReader.h"
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
@@ -21,8 +21,7 @@
 namespace {
 
 const QString Notice = QStringLiteral("各位同学：今天下午三点在操场集合，请准时参加！谢谢。");
-const QStringList NoticePieces = {"各位同学：", "今天下午三点在操场集合，", "请准时参加！",
-                                  "谢谢。"};
+const QStringList NoticePieces = {"各位同学：", "今天下午三点在操场集合，", "请准时参加！", "谢谢。"};
 
 QByteArray gbk(const QString& text) {
     iconv_t cd = iconv_open("GBK", "UTF-8");
@@ -150,12 +149,9 @@ TEST_F(TextReading, RefusedInputSaysWhyInPanel3AndLeavesTheMusicPlaying) {
         QString panel3;
         StartOutcome outcome;
     } cases[] = {
-        {"missing file", folder.file("没有.txt"), "",
-         "文件：" + folder.file("没有.txt") + " 不存在", StartOutcome::MissingFile},
-        {"a program renamed .txt",
-         file("prog.txt", QByteArray("\x7F"
-                                     "ELF\x02\x01\x01\0\0\0",
-                                     10)),
+        {"missing file", folder.file("没有.txt"), "", "文件：" + folder.file("没有.txt") + " 不存在",
+         StartOutcome::MissingFile},
+        {"a program renamed .txt", file("prog.txt", QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10)),
          "", "不能播放:" + folder.file("prog.txt"), StartOutcome::Unplayable},
         {"espeak-ng without its data", file("ok.txt", Notice.toUtf8()),
          "语音引擎不能启动:/nowhere (No such file or directory)",
