@@ -81,7 +81,7 @@ struct Setup {
         }
     }
     // From readtext until the first sample of speech has been handed to the
-    // output (the position of the sentence's stream moves); the event loop
+    // output (the position of the reading's stream moves); the event loop
     // turns every 0.1 ms meanwhile.
     double untilFirstSample(const QString& path) {
         const Clock::time_point t0 = Clock::now();
