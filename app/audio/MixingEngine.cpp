@@ -13,6 +13,9 @@ constexpr int kPrefill = 16384;
 // How long the output thread waits for that before it starts the stream anyway.
 constexpr std::chrono::milliseconds kPrefillWait{100};
 constexpr int kMaxDataFrames = PlaybackChannel::kHistory - AudioOutput::kMaxAhead;
+// Frames of a fed stream still to be heard when new data comes, at most, for
+// the output to start again at once (20 ms).
+constexpr int kRestartSlack = kRate / 50;
 
 } // namespace
 
@@ -312,11 +315,14 @@ bool MixingEngine::streamPutData(StreamHandle h, const void* pcm, int bytes) {
         return false;
     std::lock_guard lock(m_mutex);
     const ChannelPtr ch = find(h);
-    // A stream that ran dry and was heard to its last frame has the output
-    // fill up with silence after it, which would come before the new sound:
-    // the output takes that back and starts again, as for a new start.
+    // A stream that ran dry has the output fill up with silence after it,
+    // which would come before the new sound. When (nearly) all of its sound
+    // has been heard, the output takes that back and starts again, as for a
+    // new start; the stream goes back to the frame heard last, so nothing of
+    // it is lost. With more of it still to be heard, the new sound waits:
+    // taking back sound in the middle could be heard.
     if (ch && bytes > 0 && m_mixing.size() == 1 && m_mixing.front() == ch &&
-        ch->caughtUp(PlaybackChannel::Clock::now())) {
+        ch->caughtUp(PlaybackChannel::Clock::now(), kRestartSlack)) {
         leaveMix(ch, true);
         ch->start();
         m_mixing.push_back(ch);

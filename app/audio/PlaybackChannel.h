@@ -55,9 +55,11 @@ class PlaybackChannel {
     // nothing has been played yet).
     void recent(int16_t* out, int frames, Clock::time_point now) const;
 
-    // Everything handed to the output has been heard: what the output still
-    // holds for it is silence.
-    bool caughtUp(Clock::time_point now) const { return playingFrame(now) >= m_handed; }
+    // All but `slack` frames of what was handed to the output have been
+    // heard: after those, what the output holds for the stream is silence.
+    bool caughtUp(Clock::time_point now, int slack) const {
+        return playingFrame(now) + slack >= m_handed;
+    }
 
   private:
     qint64 playingFrame(Clock::time_point now) const;

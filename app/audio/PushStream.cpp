@@ -1,7 +1,6 @@
 #include "PushStream.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <soxr.h>
@@ -11,9 +10,6 @@ namespace {
 constexpr int kRate = AudioDecoder::kRate;
 // Frames taken from the feed in one step.
 constexpr int kBlock = 4096;
-// How long the decoder waits for more data before it hands out what the
-// resampler holds: a caller putting a text in several parts does so within it.
-constexpr std::chrono::milliseconds kGrace{30};
 // Seconds of data kept behind the read position: more than the ring of
 // decoded sound and what the output holds, which a pause takes back.
 constexpr int kKeepSeconds = 5;
@@ -73,13 +69,10 @@ void PushFeed::trim() {
     m_base += drop;
 }
 
-int PushFeed::read(int16_t* out, int frames, bool briefly) {
+int PushFeed::read(int16_t* out, int frames, bool wait) {
     std::unique_lock lock(m_mutex);
-    const auto ready = [this] { return m_closed || m_woken || m_ended || m_read < m_put; };
-    if (briefly)
-        m_cv.wait_for(lock, kGrace, ready);
-    else
-        m_cv.wait(lock, ready);
+    if (wait)
+        m_cv.wait(lock, [this] { return m_closed || m_woken || m_ended || m_read < m_put; });
     if (m_closed)
         return -1;
     if (m_woken) {
@@ -136,15 +129,17 @@ bool PushDecoder::decode(std::vector<int16_t>& out) {
     const int channels = m_feed->channels();
     const size_t before = out.size();
     for (;;) {
-        const int n = m_feed->read(m_in.data(), kBlock, m_primed);
+        // With something in the resampler, it is handed out as soon as the
+        // data runs out: waiting for more first would leave the end of a
+        // sentence to come after the silence the output has queued meanwhile.
+        const int n = m_feed->read(m_in.data(), kBlock, !m_primed);
         if (n < 0) {
             flush(out);
             m_eof = out.size() == before;
             return !m_eof;
         }
         if (n == 0) {
-            // Woken for a jump, or the data ran out: what the resampler holds
-            // is heard now rather than with the next data.
+            // Woken for a jump, or the data ran out.
             flush(out);
             return true;
         }

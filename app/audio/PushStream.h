@@ -35,10 +35,10 @@ class PushFeed {
     // Output frames (at the output's rate) of everything put so far.
     int64_t outputFrames() const { return m_outputFrames.load(); }
 
-    // Up to `frames` frames from the read position, waiting until there are
-    // some (`briefly`: a moment at most). 0: woken, or nothing came within the
-    // moment; -1: the data has ended and all of it was read.
-    int read(int16_t* out, int frames, bool briefly);
+    // Up to `frames` frames from the read position, with `wait` waiting until
+    // there are some. 0: woken, or none there without waiting; -1: the data
+    // has ended and all of it was read.
+    int read(int16_t* out, int frames, bool wait);
     // The next read starts at input frame `frame`, as near as what is kept allows.
     void seek(int64_t frame);
 
@@ -62,7 +62,8 @@ class PushFeed {
 // Decodes a PushFeed for the engine's decoding thread: resampled by libsoxr to
 // 44100 Hz stereo. Where the data runs out the resampler hands out all it
 // holds, so that everything put is heard without waiting for more; the next
-// data starts it afresh (the seam falls on a pause, where the caller ran dry).
+// data starts it afresh (the seam falls where the caller ran dry: between two
+// sentences, where the caller puts a sentence at a time).
 class PushDecoder final : public AudioDecoder {
   public:
     // nullptr for a rate or channel count the resampler cannot take.
