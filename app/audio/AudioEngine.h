@@ -101,4 +101,20 @@ class AudioEngine {
         Q_UNUSED(h);
         return NotNetwork;
     }
+
+    // A stream whose sound the caller puts in as it goes (the speech of a
+    // reading, one text after another into the same stream): 16-bit PCM at
+    // `sampleRate` Hz with 1 or 2 channels, resampled to the output. Made
+    // stopped. While it plays with nothing to play it is silent and stays
+    // active; once its data has ended it plays out what it holds and stops,
+    // like a file at its end. Its length is the output bytes of what has been
+    // put; a position may be set up to there. 0 for a rate or channel count it
+    // cannot take.
+    virtual StreamHandle streamCreatePush(int sampleRate, int channels) = 0;
+    // Appends `bytes` bytes of PCM (whole frames, channels interleaved). False
+    // for a bad handle, a stream not made by streamCreatePush, a partial frame,
+    // or after streamEndData.
+    virtual bool streamPutData(StreamHandle h, const void* pcm, int bytes) = 0;
+    // No more data comes for the stream. False as for streamPutData.
+    virtual bool streamEndData(StreamHandle h) = 0;
 };

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-DecodedStream::DecodedStream(std::unique_ptr<AudioDecoder> decoder, int prefill)
-    : m_decoder(std::move(decoder)), m_length(m_decoder->lengthFrames()),
+DecodedStream::DecodedStream(std::unique_ptr<AudioDecoder> decoder, int prefill, bool growing)
+    : m_decoder(std::move(decoder)), m_length(m_decoder->lengthFrames()), m_growing(growing),
       m_prefill(std::clamp(prefill, 1, int(kCapacity))), m_ring(size_t(kCapacity) * 2) {
     m_thread = std::thread([this] { run(); });
 }

@@ -25,13 +25,14 @@ class DecodedStream {
 
     // Takes over an opened decoder. Before the first play only `prefill`
     // frames are decoded, so streams that are opened and released at once
-    // (the unplayable-file check) cost little.
-    DecodedStream(std::unique_ptr<AudioDecoder> decoder, int prefill);
+    // (the unplayable-file check) cost little. `growing`: the decoder's length
+    // grows as its data comes, and may be asked from any thread.
+    DecodedStream(std::unique_ptr<AudioDecoder> decoder, int prefill, bool growing = false);
     ~DecodedStream();
     DecodedStream(const DecodedStream&) = delete;
     DecodedStream& operator=(const DecodedStream&) = delete;
 
-    qint64 lengthFrames() const { return m_length; }
+    qint64 lengthFrames() const { return m_growing ? m_decoder->lengthFrames() : m_length; }
 
     // Output side: copies up to `frames` frames; fewer when the decoder is
     // behind or at the end. Never waits for decoding.
@@ -58,6 +59,7 @@ class DecodedStream {
 
     std::unique_ptr<AudioDecoder> m_decoder; // used by the decoding thread only
     const qint64 m_length;
+    const bool m_growing;
     const int m_prefill;
 
     std::mutex m_mutex;

@@ -18,6 +18,9 @@ constexpr std::chrono::milliseconds kPrefillWait{100};
 // A station is buffered a second before it is heard, against the network's jitter.
 constexpr int kRadioPrefill = kRate;
 constexpr int kMaxDataFrames = PlaybackChannel::kHistory - AudioOutput::kMaxAhead;
+// Frames of a fed stream still to be heard when new data comes, at most, for
+// the output to start again at once (20 ms).
+constexpr int kRestartSlack = kRate / 50;
 
 } // namespace
 
@@ -53,6 +56,10 @@ void MixingEngine::free() {
         for (const auto& [h, link] : m_stations)
             link->stop();
         m_stations.clear();
+        // Decoders waiting for data let go, so that their threads end.
+        for (const auto& [channel, feed] : m_feeds)
+            feed->close();
+        m_feeds.clear();
         m_initialised = false;
     }
 }
@@ -82,6 +89,7 @@ void MixingEngine::leaveMix(const ChannelPtr& ch, bool keepPosition) {
     // heard at once, and a stream started next never mixes with it.
     const bool last = m_mixing.empty();
     ch->stop(PlaybackChannel::Clock::now(), keepPosition && last && m_output.discards());
+    wakeFeed(ch);
     if (last)
         m_output.end(true);
 }
@@ -115,6 +123,10 @@ bool MixingEngine::streamFree(StreamHandle h) {
             return false;
         leaveMix(gone, false);
         m_channels.erase(h);
+        if (const auto feed = feedOf(gone)) {
+            feed->close();
+            m_feeds.erase(gone.get());
+        }
         if (const auto it = m_stations.find(h); it != m_stations.end()) {
             it->second->stop();
             m_stations.erase(it);
@@ -135,8 +147,10 @@ bool MixingEngine::channelPlay(StreamHandle h, bool restart) {
     const ChannelPtr ch = find(h);
     if (!ch || !m_output.started())
         return false;
-    if (restart)
+    if (restart) {
         ch->seek(0);
+        wakeFeed(ch);
+    }
     ch->setOutputFailed(false);
     if (ch->mixing())
         return true;
@@ -187,6 +201,7 @@ bool MixingEngine::channelSetPosition(StreamHandle h, qint64 bytes) {
     if (!ch || bytes < 0 || bytes / kBytesPerFrame > ch->lengthFrames())
         return false;
     ch->seek(bytes / kBytesPerFrame);
+    wakeFeed(ch);
     return true;
 }
 
@@ -296,4 +311,67 @@ void MixingEngine::outputFailed(uint64_t serial) {
         ch->setOutputFailed(true);
     }
     m_mixing.clear();
+}
+
+std::shared_ptr<PushFeed> MixingEngine::feedOf(const ChannelPtr& ch) const {
+    const auto it = m_feeds.find(ch.get());
+    return it == m_feeds.end() ? nullptr : it->second;
+}
+
+void MixingEngine::wakeFeed(const ChannelPtr& ch) const {
+    if (const auto feed = feedOf(ch))
+        feed->wake();
+}
+
+StreamHandle MixingEngine::streamCreatePush(int sampleRate, int channels) {
+    auto feed = std::make_shared<PushFeed>(sampleRate, channels);
+    std::unique_ptr<PushDecoder> decoder = PushDecoder::open(feed);
+    if (!decoder)
+        return 0;
+    // Whatever has been put plays at once: nothing to wait for before the start.
+    auto channel = std::make_shared<PlaybackChannel>(
+        std::make_unique<DecodedStream>(std::move(decoder), 1, true));
+    std::lock_guard lock(m_mutex);
+    const StreamHandle h = m_nextHandle++;
+    m_feeds.emplace(channel.get(), std::move(feed));
+    m_channels.emplace(h, std::move(channel));
+    return h;
+}
+
+bool MixingEngine::streamPutData(StreamHandle h, const void* pcm, int bytes) {
+    std::shared_ptr<PushFeed> feed;
+    {
+        std::lock_guard lock(m_mutex);
+        const ChannelPtr ch = find(h);
+        feed = ch ? feedOf(ch) : nullptr;
+    }
+    const int frameBytes = feed ? feed->channels() * 2 : 0;
+    if (!feed || bytes < 0 || (bytes > 0 && !pcm) || bytes % frameBytes != 0)
+        return false;
+    // Copied outside the engine's lock: the mixer never waits for a put.
+    if (!feed->put(static_cast<const int16_t*>(pcm), bytes / frameBytes))
+        return false;
+    std::lock_guard lock(m_mutex);
+    const ChannelPtr ch = find(h);
+    // A stream that ran dry has the output fill up with silence after it,
+    // which would come before the new sound. When (nearly) all of its sound
+    // has been heard, the output takes that back and starts again, as for a
+    // new start; the stream goes back to the frame heard last, so nothing of
+    // it is lost. With more of it still to be heard, the new sound waits:
+    // taking back sound in the middle could be heard.
+    if (ch && bytes > 0 && m_mixing.size() == 1 && m_mixing.front() == ch &&
+        ch->caughtUp(PlaybackChannel::Clock::now(), kRestartSlack)) {
+        leaveMix(ch, true);
+        ch->start();
+        m_mixing.push_back(ch);
+        m_beginSerial = m_output.begin([ch] { ch->stream().waitPrefilled(kPrefillWait); });
+    }
+    return true;
+}
+
+bool MixingEngine::streamEndData(StreamHandle h) {
+    std::lock_guard lock(m_mutex);
+    const ChannelPtr ch = find(h);
+    const auto feed = ch ? feedOf(ch) : nullptr;
+    return feed && feed->end();
 }

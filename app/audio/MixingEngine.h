@@ -4,6 +4,7 @@
 #include "AudioOutput.h"
 #include "FftAnalyser.h"
 #include "PlaybackChannel.h"
+#include "PushStream.h"
 #include "RadioDecoder.h"
 
 #include <map>
@@ -40,6 +41,9 @@ class MixingEngine final : public AudioEngine {
     bool channelSetVolume(StreamHandle h, float volume) override;
     int channelGetData(StreamHandle h, void* buffer, int length) const override;
     bool channelGetFFT(StreamHandle h, float* magnitudes) const override;
+    StreamHandle streamCreatePush(int sampleRate, int channels) override;
+    bool streamPutData(StreamHandle h, const void* pcm, int bytes) override;
+    bool streamEndData(StreamHandle h) override;
 
     StreamHandle streamCreateURL(const QString& address) override;
     int channelConnection(StreamHandle h) const override;
@@ -56,6 +60,10 @@ class MixingEngine final : public AudioEngine {
     void leaveMix(const ChannelPtr& ch, bool keepPosition);
     void mix(int16_t* out, int frames, uint64_t serial, PlaybackChannel::Clock::time_point heard);
     void outputFailed(uint64_t serial);
+    // m_mutex held. The feed of a stream made by streamCreatePush, or null.
+    std::shared_ptr<PushFeed> feedOf(const ChannelPtr& ch) const;
+    // m_mutex held. A jump of the stream reaches a decoder waiting for data.
+    void wakeFeed(const ChannelPtr& ch) const;
 
     mutable std::mutex m_mutex; // guards the channels and their play state
     std::map<StreamHandle, ChannelPtr> m_channels;
@@ -68,5 +76,6 @@ class MixingEngine final : public AudioEngine {
     mutable FftAnalyser m_spectrum;
     // The network streams among the channels, by handle.
     std::map<StreamHandle, std::shared_ptr<RadioDecoder::Link>> m_stations;
+    std::map<const PlaybackChannel*, std::shared_ptr<PushFeed>> m_feeds;
     AudioOutput m_output; // declared last: stops before the channels go
 };

@@ -55,6 +55,12 @@ class PlaybackChannel {
     // nothing has been played yet).
     void recent(int16_t* out, int frames, Clock::time_point now) const;
 
+    // All but `slack` frames of what was handed to the output have been
+    // heard: after those, what the output holds for the stream is silence.
+    bool caughtUp(Clock::time_point now, int slack) const {
+        return playingFrame(now) + slack >= m_handed;
+    }
+
   private:
     qint64 playingFrame(Clock::time_point now) const;
 

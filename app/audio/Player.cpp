@@ -312,11 +312,13 @@ void Player::readtext(const QString& path, bool manual, int volume) {
         notPlayable(QStringLiteral("文件") + path);
 }
 
-StreamHandle Player::playspeech(const QString& file, qint64 from) {
+StreamHandle Player::playspeech(int sampleRate, const QByteArray& pcm, qint64 from) {
     if (channelOpen())
         m_engine.streamFree(m_channel);
-    m_channel = m_engine.streamCreateFile(file);
-    if (!channelOpen()) {
+    m_channel = m_engine.streamCreatePush(sampleRate, 1);
+    if (!channelOpen() || !m_engine.streamPutData(m_channel, pcm.constData(), int(pcm.size()))) {
+        if (channelOpen())
+            m_engine.streamFree(m_channel);
         m_channel = 0;
         return 0;
     }

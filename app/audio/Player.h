@@ -3,6 +3,7 @@
 #include "AudioEngine.h"
 #include "PlayEntry.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -77,10 +78,12 @@ class Player : public QObject {
     // Hands `path` to the text reader connected to readtextRequested; without
     // one the entry cannot be played.
     void readtext(const QString& path, bool manual, int volume);
-    // Opens `file` as the current channel (releasing any other stream) and
-    // plays it from byte `from`; 0 when no stream could be made. The status
-    // panels and the transport buttons stay as they are.
-    StreamHandle playspeech(const QString& file, qint64 from);
+    // Opens a stream fed with speech (16-bit mono `pcm` at `sampleRate`; the
+    // caller puts more into it as the reading goes on) as the current channel,
+    // releasing any other stream, and plays it from output byte `from`; 0 when
+    // no stream could be made. The status panels and the transport buttons
+    // stay as they are.
+    StreamHandle playspeech(int sampleRate, const QByteArray& pcm, qint64 from);
     // Halts and releases the current channel, speech included, and clears the
     // paused flag, Timer5, the single loop and Cycle_timer; the buttons stay.
     void haltchannel();

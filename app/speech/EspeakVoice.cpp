@@ -216,3 +216,7 @@ void EspeakVoice::silence() {
     ++m_generation;
     m_output.cancel();
 }
+
+void EspeakVoice::endOfReading() {
+    m_output.end();
+}

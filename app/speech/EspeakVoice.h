@@ -31,6 +31,7 @@ class EspeakVoice final : public SpeechEngine {
     void setVolume(int volume) override;
     bool speak(const QString& text) override;
     void silence() override;
+    void endOfReading() override;
 
     // The samples of a text at the current choice, without playing them:
     // 16-bit mono at sampleRate(). False when synthesis is not available or

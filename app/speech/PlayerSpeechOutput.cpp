@@ -2,9 +2,7 @@
 
 #include "audio/Player.h"
 
-#include <QFile>
 #include <QThread>
-#include <QtEndian>
 #include <algorithm>
 
 namespace {
@@ -13,27 +11,9 @@ namespace {
 // take the next one without a gap, seldom while it has long to go.
 constexpr int kNearEndMs = 10;
 constexpr int kWatchMs = 200;
-
-bool writeWav(const QString& file, const QByteArray& pcm, int rate) {
-    QByteArray head(44, '\0');
-    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, head.data() + at); };
-    auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, head.data() + at); };
-    head.replace(0, 4, "RIFF");
-    put32(4, quint32(36 + pcm.size()));
-    head.replace(8, 8, "WAVEfmt ");
-    put32(16, 16);
-    put16(20, 1); // PCM
-    put16(22, 1); // mono
-    put32(24, quint32(rate));
-    put32(28, quint32(rate * 2));
-    put16(32, 2);
-    put16(34, 16);
-    head.replace(36, 4, "data");
-    put32(40, quint32(pcm.size()));
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly) && f.write(head) == head.size() &&
-           f.write(pcm) == pcm.size();
-}
+// Bytes short of a text's end that count as its end: the resampler may round
+// the output a frame or two short of the input's length.
+constexpr qint64 kEndSlack = 64 * AudioEngine::kBytesPerFrame;
 
 } // namespace
 
@@ -48,33 +28,30 @@ PlayerSpeechOutput::~PlayerSpeechOutput() {
     cancel();
     if (m_active)
         finish(m_active, false);
+    endStream();
 }
 
 bool PlayerSpeechOutput::play(const QByteArray& pcm, int rate,
                               const std::function<bool()>& wanted) {
     // Waiting for the user-interface thread on that thread would never end.
-    if (QThread::currentThread() == thread())
+    if (QThread::currentThread() == thread() || pcm.isEmpty() || rate <= 0)
         return false;
     auto text = std::make_shared<Text>();
-    text->file = m_dir.filePath(QStringLiteral("speech%1.wav").arg(++m_count));
-    if (!m_dir.isValid() || !writeWav(text->file, pcm, rate)) {
-        QFile::remove(text->file);
-        return false;
-    }
+    text->pcm = pcm;
+    text->rate = rate;
     {
         std::lock_guard lock(m_mutex);
         m_current = text;
     }
     // After m_current is set: a silence from now on cancels this text.
     if (wanted()) {
-        QMetaObject::invokeMethod(this, [this, text] { begin(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { begin(text); }, Qt::QueuedConnection);
         std::unique_lock lock(text->mutex);
         text->cv.wait(lock, [&] { return text->done || text->cancelled; });
     } else {
         std::lock_guard lock(text->mutex);
         text->cancelled = true;
-        QMetaObject::invokeMethod(this, [this, text] { finish(text, false); },
-                                  Qt::QueuedConnection);
     }
     {
         std::lock_guard lock(m_mutex);
@@ -102,13 +79,17 @@ void PlayerSpeechOutput::cancel() {
     QMetaObject::invokeMethod(this, &PlayerSpeechOutput::watch, Qt::QueuedConnection);
 }
 
+void PlayerSpeechOutput::end() {
+    QMetaObject::invokeMethod(this, &PlayerSpeechOutput::endStream, Qt::QueuedConnection);
+}
+
+bool PlayerSpeechOutput::cancelled(const TextPtr& text) {
+    std::lock_guard lock(text->mutex);
+    return text->cancelled;
+}
+
 void PlayerSpeechOutput::begin(const TextPtr& text) {
-    bool cancelled;
-    {
-        std::lock_guard lock(text->mutex);
-        cancelled = text->cancelled;
-    }
-    if (cancelled || !allowed()) {
+    if (cancelled(text) || !allowed()) {
         finish(text, false);
         return;
     }
@@ -116,12 +97,36 @@ void PlayerSpeechOutput::begin(const TextPtr& text) {
     if (m_active)
         finish(m_active, false);
     m_active = text;
-    text->stream = m_player.playspeech(text->file, 0);
-    if (!text->stream) {
+    if (!put(text, 0)) {
         finish(text, false);
         return;
     }
     watch();
+}
+
+bool PlayerSpeechOutput::put(const TextPtr& text, qint64 from) {
+    AudioEngine& engine = m_player.engine();
+    // The reading's stream takes the text after the one before, as long as it
+    // is still the one on the output.
+    if (m_stream && !m_ended && m_player.channel() == m_stream && m_rate == text->rate) {
+        const qint64 start = engine.channelGetLength(m_stream);
+        if (start >= 0 &&
+            engine.streamPutData(m_stream, text->pcm.constData(), int(text->pcm.size()))) {
+            text->stream = m_stream;
+            text->start = start;
+            text->end = engine.channelGetLength(m_stream);
+            return true;
+        }
+    }
+    m_stream = m_player.playspeech(text->rate, text->pcm, from);
+    m_rate = text->rate;
+    m_ended = false;
+    if (!m_stream)
+        return false;
+    text->stream = m_stream;
+    text->start = 0;
+    text->end = engine.channelGetLength(m_stream);
+    return true;
 }
 
 void PlayerSpeechOutput::watch() {
@@ -129,12 +134,7 @@ void PlayerSpeechOutput::watch() {
     if (!text)
         return;
     AudioEngine& engine = m_player.engine();
-    bool cancelled;
-    {
-        std::lock_guard lock(text->mutex);
-        cancelled = text->cancelled;
-    }
-    if (cancelled) {
+    if (cancelled(text)) {
         if (m_player.channel() == text->stream)
             m_player.haltchannel();
         finish(text, false);
@@ -147,10 +147,14 @@ void PlayerSpeechOutput::watch() {
             finish(text, true);
             return;
         }
-        text->position = engine.channelGetPosition(text->stream);
-        const qint64 left = engine.channelGetLength(text->stream) - text->position;
-        const int leftMs =
-            int(engine.channelBytes2Seconds(text->stream, std::max<qint64>(left, 0)) * 1000);
+        const qint64 position = engine.channelGetPosition(text->stream);
+        text->played = std::clamp<qint64>(position - text->start, 0, text->end - text->start);
+        const qint64 left = text->end - position;
+        if (left <= kEndSlack) {
+            finish(text, true);
+            return;
+        }
+        const int leftMs = int(engine.channelBytes2Seconds(text->stream, left) * 1000);
         next = std::clamp(leftMs, kNearEndMs, kWatchMs);
     } else if (!m_resume || !allowed()) {
         // Another start or the stop action took the output.
@@ -160,8 +164,8 @@ void PlayerSpeechOutput::watch() {
                (engine.channelIsActive(m_player.channel()) != AudioEngine::Playing &&
                 !m_player.paused())) {
         // What took the output is gone or has played out: go on where it cut in.
-        text->stream = m_player.playspeech(text->file, text->position);
-        if (!text->stream) {
+        m_stream = 0;
+        if (!put(text, text->played)) {
             finish(text, false);
             return;
         }
@@ -177,9 +181,17 @@ void PlayerSpeechOutput::finish(const TextPtr& text, bool heard) {
         text->heard = heard;
     }
     text->cv.notify_all();
-    QFile::remove(text->file);
     if (m_active == text) {
         m_active.reset();
         m_watch.stop();
     }
+}
+
+void PlayerSpeechOutput::endStream() {
+    // A text still on the output belongs to a reading that goes on.
+    if (m_active || !m_stream || m_ended)
+        return;
+    if (m_player.channel() == m_stream)
+        m_player.engine().streamEndData(m_stream);
+    m_ended = true;
 }

@@ -20,6 +20,7 @@ class OwnVoice final : public SpeechEngine {
     void setVolume(int volume) override { m_voice.setVolume(volume); }
     bool speak(const QString& text) override { return m_voice.speak(text); }
     void silence() override { m_voice.silence(); }
+    void endOfReading() override { m_voice.endOfReading(); }
 
   private:
     PlayerSpeechOutput m_output;

@@ -28,4 +28,6 @@ class SpeechEngine {
     // Ends what is being spoken at once; any thread may call it. A speak()
     // that begins afterwards speaks again.
     virtual void silence() = 0;
+    // A reading has ended: what it said plays out and the output lets go.
+    virtual void endOfReading() {}
 };

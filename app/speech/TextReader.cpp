@@ -60,8 +60,7 @@ void TextReader::readtext(const QString& path, bool manual, int volume) {
         m_player.setstartoutcome(StartOutcome::Unplayable);
         return;
     }
-    QString text;
-    switch (TextFile::load(path, &text)) {
+    switch (TextFile::probe(path)) {
     case TextFile::Missing:
         m_player.setStatus(3, QStringLiteral("文件：") + path + QStringLiteral(" 不存在"));
         m_player.setstartoutcome(StartOutcome::MissingFile);
@@ -95,8 +94,30 @@ void TextReader::readtext(const QString& path, bool manual, int volume) {
     m_player.setStopEnabled(true);
 
     Player& player = m_player;
+    const Opener open = m_open;
+    // Runs on the reading thread. What only the whole file shows (a NUL byte
+    // far in) or what changed since the look above is told as before, from
+    // the user-interface thread.
+    auto source = [&player, open, path]() -> std::unique_ptr<TextSource> {
+        TextFile::Result result = TextFile::Read;
+        std::unique_ptr<TextSource> text = open(path, &result);
+        if (!text) {
+            QMetaObject::invokeMethod(
+                &player,
+                [&player, path, result] {
+                    player.setStatus(3, result == TextFile::Missing
+                                            ? QStringLiteral("文件：") + path +
+                                                  QStringLiteral(" 不存在")
+                                            : QStringLiteral("不能播放:") + path);
+                    player.setstartoutcome(result == TextFile::Missing ? StartOutcome::MissingFile
+                                                                       : StartOutcome::Unplayable);
+                },
+                Qt::QueuedConnection);
+        }
+        return text;
+    };
     m_thread = std::make_unique<Tts>(
-        std::move(text), m_voice, [&player] { return player.speechstop(); },
+        std::move(source), m_voice, [&player] { return player.speechstop(); },
         [&player] { player.settextreading(false); });
     m_thread->start();
 }

@@ -2,7 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+
+#include "TextFile.h"
 
 class MainState;
 class Player;
@@ -12,7 +15,10 @@ class Tts;
 // readtext of the main window: reads a text file aloud on the reading thread
 // through the main window's speech object, for a timed entry (the player's
 // readtextRequested) and for the auditions. The voice and rate are the
-// reading dialog's choice; the volume is the caller's.
+// reading dialog's choice; the volume is the caller's. The caller's thread
+// only looks at the file's first bytes: it is read and decoded on the reading
+// thread, a piece at a time, so a long file holds up neither the caller nor
+// the first sentence.
 class TextReader : public QObject {
     Q_OBJECT
   public:
@@ -28,6 +34,12 @@ class TextReader : public QObject {
     int voiceIndex();
     int rate() const { return m_rate; }
 
+    // How the reading thread gets the text of a file: TextFile::open, or
+    // what a test puts in its place. Called on the reading thread.
+    using Opener =
+        std::function<std::unique_ptr<TextSource>(const QString& path, TextFile::Result* result)>;
+    void setOpener(Opener open) { m_open = std::move(open); }
+
     // A reading thread is running.
     bool reading() const;
     // Tells a running reading to stop and waits for it to end.
@@ -42,5 +54,6 @@ class TextReader : public QObject {
     QString m_speaker; // whose index is still to be found
     int m_voiceIndex = -1;
     int m_rate = 0;
+    Opener m_open = &TextFile::open;
     std::unique_ptr<Tts> m_thread;
 };

@@ -8,6 +8,7 @@
 //                                CPU time the reading took
 //   speech_bench big FILE        readtext on a large file: the time readtext
 //                                takes, until the first sample, and the memory
+//   speech_bench duration FILE   how long the whole reading of FILE takes
 #include "audio/MixingEngine.h"
 #include "audio/Player.h"
 #include "base/FunctionUnit.h"
@@ -81,7 +82,7 @@ struct Setup {
         }
     }
     // From readtext until the first sample of speech has been handed to the
-    // output (the position of the sentence's stream moves); the event loop
+    // output (the position of the reading's stream moves); the event loop
     // turns every 0.1 ms meanwhile.
     double untilFirstSample(const QString& path) {
         const Clock::time_point t0 = Clock::now();
@@ -182,6 +183,26 @@ int big(const QString& file) {
     return 0;
 }
 
+// How long a whole reading takes, from readtext until the reading thread has
+// ended: with the same text, what is not speech is the pauses between pieces.
+int duration(const QString& file) {
+    Setup s;
+    if (!s.start())
+        return 1;
+    s.untilFirstSample(s.file("n.txt", Notice.toUtf8()));
+    s.stop();
+    s.runFor(300);
+    const Clock::time_point t0 = Clock::now();
+    s.speech->reader().readtext(file, false, 100);
+    while (s.speech->reader().reading())
+        s.runFor(5);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    s.stop();
+    s.player.freeaudio();
+    std::printf("whole reading: %.2f s\n", seconds);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +214,9 @@ int main(int argc, char** argv) {
         return read(args[2].toInt());
     if (args.size() >= 3 && args[1] == "big")
         return big(args[2]);
-    std::fprintf(stderr, "usage: speech_bench first-sample N | read SECONDS | big FILE\n");
+    if (args.size() >= 3 && args[1] == "duration")
+        return duration(args[2]);
+    std::fprintf(stderr,
+                 "usage: speech_bench first-sample N | read SECONDS | big FILE | duration FILE\n");
     return 2;
 }

@@ -3,6 +3,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/RadioAddress.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <algorithm>
@@ -153,6 +154,42 @@ class FakeAudioEngine final : public AudioEngine {
             return NotNetwork;
         auto it = connection.find(h);
         return it == connection.end() ? NotNetwork : it->second;
+    }
+
+    // Streams fed by the caller: what was put, in order, and whether it ended.
+    // Their length follows the data put, as the output's bytes.
+    struct Push {
+        int rate = 0;
+        int channels = 0;
+        QByteArray data;
+        bool ended = false;
+    };
+    std::map<StreamHandle, Push> pushes;
+    StreamHandle streamCreatePush(int sampleRate, int channels) override {
+        if (sampleRate <= 0 || channels < 1 || channels > 2)
+            return 0;
+        streams[m_next] = Stream{QStringLiteral("push"), 0};
+        pushes[m_next] = Push{sampleRate, channels, {}, false};
+        return m_next++;
+    }
+    bool streamPutData(StreamHandle h, const void* pcm, int bytes) override {
+        auto it = pushes.find(h);
+        if (!stream(h) || it == pushes.end() || it->second.ended || bytes < 0 ||
+            bytes % (2 * it->second.channels) != 0)
+            return false;
+        Push& p = it->second;
+        p.data.append(static_cast<const char*>(pcm), bytes);
+        const qint64 frames = p.data.size() / (2 * p.channels);
+        stream(h)->length =
+            qint64(std::llround(double(frames) * kSampleRate / p.rate)) * kBytesPerFrame;
+        return true;
+    }
+    bool streamEndData(StreamHandle h) override {
+        auto it = pushes.find(h);
+        if (!stream(h) || it == pushes.end() || it->second.ended)
+            return false;
+        it->second.ended = true;
+        return true;
     }
 
   private:

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+#include <array>
 #include <cmath>
 #include <future>
 #include <gtest/gtest.h>
@@ -153,6 +154,35 @@ TEST_F(SpeechThroughPlayer, ASentenceIsTheCurrentChannelUntilItHasPlayed) {
     ASSERT_TRUE(waitFor([&] { return ready(heard); }));
     EXPECT_TRUE(heard.get());
     EXPECT_GE(t.elapsed(), 550);
+}
+
+TEST_F(SpeechThroughPlayer, TheTextsOfAReadingFollowEachOtherInOneStreamThatEndsWithIt) {
+    PlayerSpeechOutput out(player, true);
+    auto reading = std::async(std::launch::async, [&out] {
+        bool heard = true;
+        for (int ms : {400, 300, 500})
+            heard = out.play(tone(ms), 22050, [] { return true; }) && heard;
+        out.end();
+        return heard;
+    });
+    ASSERT_TRUE(waitFor([&] { return player.channelOpen(); }));
+    const StreamHandle h = player.channel();
+    // The visualisers see the speech, and the trigger loop leaves it alone.
+    ASSERT_TRUE(waitFor([&] {
+        std::array<qint16, AudioEngine::kSampleBytes / 2> data{};
+        engine.channelGetData(h, data.data(), AudioEngine::kSampleBytes);
+        return *std::max_element(data.begin(), data.end()) > 4000;
+    }));
+    player.releasestream();
+    ASSERT_TRUE(waitFor([&] { return ready(reading); }));
+    EXPECT_TRUE(reading.get());
+    // All three went into the one stream, none reopened it.
+    EXPECT_EQ(player.channel(), h);
+    EXPECT_EQ(engine.channelGetLength(h), engine.channelSeconds2Bytes(h, 1.2));
+    // With the reading over, the stream plays out and stops.
+    ASSERT_TRUE(waitFor([&] { return engine.channelIsActive(h) == AudioEngine::Stopped; }, 2000));
+    EXPECT_EQ(engine.channelGetPosition(h), engine.channelGetLength(h));
+    EXPECT_EQ(player.channel(), h);
 }
 
 TEST_F(SpeechThroughPlayer, TheStopActionEndsTheSentenceAtOnce) {

@@ -1,5 +1,6 @@
 // How a text is cut into the pieces spoken one after another.
 #include "speech/SentenceCutter.h"
+#include "speech/TextFile.h"
 
 #include <QStringList>
 
@@ -7,17 +8,45 @@
 
 namespace {
 
-// The pieces that would be spoken (blank ones are stepped over).
-QStringList spoken(const QString& text) {
-    SentenceCutter cutter(text);
+// A text given `size` characters at a time, as a file is decoded.
+class Trickle final : public TextSource {
+  public:
+    Trickle(QString text, qsizetype size) : m_text(std::move(text)), m_size(size) {}
+    bool next(QString* text) override {
+        if (m_at >= m_text.size())
+            return false;
+        text->append(QStringView(m_text).mid(m_at, m_size));
+        m_at += m_size;
+        return true;
+    }
+
+  private:
+    QString m_text;
+    qsizetype m_size;
+    qsizetype m_at = 0;
+};
+
+// The pieces that would be spoken (blank ones are stepped over), and where
+// each one starts.
+QStringList spoken(SentenceCutter& cutter, QList<qsizetype>* starts = nullptr) {
     QStringList out;
     QString s;
     int guard = 0;
-    while (cutter.next(&s) && ++guard < 100000)
-        if (!SentenceCutter::blank(s))
+    for (qsizetype at = cutter.position(); cutter.next(&s) && ++guard < 100000;
+         at = cutter.position()) {
+        if (!SentenceCutter::blank(s)) {
             out << s;
+            if (starts)
+                *starts << at;
+        }
+    }
     EXPECT_LT(guard, 100000) << "the cutting never ended";
     return out;
+}
+
+QStringList spoken(const QString& text) {
+    SentenceCutter cutter(text);
+    return spoken(cutter);
 }
 
 TEST(SentenceCutter, CutsAtEachMarkOfTheSetAndAfter500CharactersWithoutOne) {
@@ -56,6 +85,32 @@ TEST(SentenceCutter, NeverPartsACharacterOutsideTheBasicPlane) {
     ASSERT_EQ(pieces.size(), 2);
     EXPECT_EQ(pieces[0].size(), 499);
     EXPECT_EQ(pieces[1], QString::fromUcs4(U"\U00020000") + "yz");
+}
+
+TEST(SentenceCutter, AFileComingInPiecesIsCutAsTheWholeText) {
+    // Long enough for what was spoken to be let go on the way, with blank
+    // runs, 500-character stretches and characters of two UTF-16 units that
+    // the pieces cut through.
+    QString text;
+    for (int i = 0; i < 2000; ++i) {
+        text += QStringLiteral("各位同学，今天下午三点集合。Good morning class ");
+        if (i % 300 == 7)
+            text += QString(1200, QLatin1Char(' ')) + QString(730, QChar(0x5B57));
+        if (i % 350 == 11)
+            text += QString(499, QLatin1Char('x')) + QString::fromUcs4(U"\U00020000") + "；";
+    }
+    const QString tail = QString(900, QLatin1Char(' ')) + "\n\t" + QString(700, QLatin1Char(' '));
+    for (const QString& t : {text, text + tail, tail + "完。", QString()}) {
+        SentenceCutter whole(t);
+        QList<qsizetype> wholeStarts;
+        const QStringList expected = spoken(whole, &wholeStarts);
+        for (qsizetype size : {1, 7, 501, 65536}) {
+            SentenceCutter pieces(std::make_unique<Trickle>(t, size));
+            QList<qsizetype> starts;
+            EXPECT_EQ(spoken(pieces, &starts), expected) << "pieces of " << size;
+            EXPECT_EQ(starts, wholeStarts) << "pieces of " << size;
+        }
+    }
 }
 
 } // namespace

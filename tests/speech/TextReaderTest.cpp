@@ -9,10 +9,14 @@
 #include "speech/TextReader.h"
 #include "support/TempFolder.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -195,6 +199,36 @@ TEST_F(TextReading, GbkUtf8AndUtf16FilesReadTheSame) {
     EXPECT_EQ(speech.spoken(), NoticePieces);
 }
 
+TEST_F(TextReading, AFileReadAPieceAtATimeGivesTheWholeTextInEachEncoding) {
+    // Long enough to be decoded in several pieces, whose cuts fall inside
+    // characters of two and three bytes; a GBK character whose second byte
+    // lies in the ASCII range (丂 is 81 40); a stray byte GBK cannot read.
+    const QString text = (Notice + QStringLiteral("丂@\n")).repeated(3000);
+    const QByteArray g = gbk(text);
+    QByteArray broken = g;
+    broken.insert(g.indexOf('\n', g.size() / 2) + 1, '\xFF');
+    QByteArray utf16le("\xFF\xFE"), utf16be("\xFE\xFF");
+    for (QChar c : text) {
+        utf16le += char(c.unicode() & 0xFF);
+        utf16le += char(c.unicode() >> 8);
+        utf16be += char(c.unicode() >> 8);
+        utf16be += char(c.unicode() & 0xFF);
+    }
+    for (const QByteArray& bytes :
+         {text.toUtf8(), "\xEF\xBB\xBF" + text.toUtf8(), g, broken, utf16le, utf16be}) {
+        TextFile::Result result = TextFile::Missing;
+        std::unique_ptr<TextSource> source = TextFile::open(file("t.txt", bytes), &result);
+        ASSERT_TRUE(source) << bytes.toHex().left(40).toStdString();
+        EXPECT_EQ(result, TextFile::Read);
+        QString read;
+        int pieces = 0;
+        while (source->next(&read))
+            ++pieces;
+        EXPECT_GT(pieces, 1);
+        EXPECT_EQ(read, text) << bytes.toHex().left(40).toStdString();
+    }
+}
+
 TEST_F(TextReading, ATenMegabyteFileStartsWithItsFirstSentenceAndStops) {
     setUp();
     QByteArray big;
@@ -210,6 +244,77 @@ TEST_F(TextReading, ATenMegabyteFileStartsWithItsFirstSentenceAndStops) {
     speech.release();
     reader->wait();
     EXPECT_EQ(speech.spoken().size(), 1);
+}
+
+TEST_F(TextReading, ReadtextReturnsBeforeTheFileIsRead) {
+    setUp();
+    // The file is read through an opener that waits until the test lets it
+    // (five seconds at most, so that a reader calling it in readtext shows
+    // up as a failure rather than a hang).
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool entered = false, letGo = false;
+    std::thread::id openedOn;
+    reader->setOpener([&](const QString& path, TextFile::Result* result) {
+        std::unique_lock lock(mutex);
+        entered = true;
+        openedOn = std::this_thread::get_id();
+        cv.notify_all();
+        cv.wait_for(lock, std::chrono::seconds(5), [&] { return letGo; });
+        return TextFile::open(path, result);
+    });
+    const QString path = file("通知.txt", Notice.toUtf8());
+    reader->readtext(path, false, 80);
+    EXPECT_TRUE(player.textreading());
+    EXPECT_EQ(player.status(2), "正在朗读：" + path);
+    EXPECT_TRUE(engine.released(music));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return entered; }));
+        EXPECT_NE(openedOn, std::this_thread::get_id()) << "the file was read by readtext's caller";
+        EXPECT_FALSE(letGo);
+        letGo = true;
+    }
+    cv.notify_all();
+    reader->wait();
+    EXPECT_EQ(speech.spoken(), NoticePieces);
+    EXPECT_FALSE(player.textreading());
+}
+
+TEST_F(TextReading, WhatOnlyTheReadingThreadFindsIsToldInPanel3) {
+    setUp();
+    // A NUL byte past the part readtext looks at, and a file gone by the time
+    // the reading thread opens it.
+    QByteArray binaryLater = Notice.toUtf8().repeated(2000);
+    ASSERT_GT(binaryLater.size(), 64 * 1024);
+    binaryLater += QByteArray("\0\x01\x02", 3) + Notice.toUtf8();
+    const QString late = file("late.txt", binaryLater);
+    const QString gone = file("gone.txt", Notice.toUtf8());
+    struct Case {
+        const char* what;
+        QString path;
+        bool vanish;
+        QString panel3;
+        StartOutcome outcome;
+    } cases[] = {
+        {"NUL far in", late, false, "不能播放:" + late, StartOutcome::Unplayable},
+        {"file gone", gone, true, "文件：" + gone + " 不存在", StartOutcome::MissingFile},
+    };
+    for (const Case& c : cases) {
+        reader->setOpener([&c](const QString& path, TextFile::Result* result) {
+            if (c.vanish)
+                QFile::remove(path);
+            return TextFile::open(path, result);
+        });
+        player.setStatus(3, QString());
+        reader->readtext(c.path, false, 100);
+        reader->wait();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(player.status(3), c.panel3) << c.what;
+        EXPECT_EQ(player.startOutcome(), c.outcome) << c.what;
+        EXPECT_FALSE(player.textreading()) << c.what;
+    }
+    EXPECT_TRUE(speech.spoken().isEmpty());
 }
 
 TEST_F(TextReading, ASpeakerThatIsNotInstalledReadsWithTheFirstVoice) {
