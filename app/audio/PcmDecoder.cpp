@@ -110,10 +110,11 @@ int PcmDecoder::step(std::vector<int16_t>& out) {
     return appended ? 1 : 0;
 }
 
-size_t PcmDecoder::append(const float* in, size_t frames, std::vector<int16_t>& out) {
-    const size_t skip = size_t(std::min<int64_t>(m_discard, int64_t(frames)));
-    m_discard -= int64_t(skip);
-    in += skip * size_t(m_channels);
+size_t appendStereo16(const float* in, size_t frames, int channels, int64_t& discard,
+                      std::vector<int16_t>& out) {
+    const size_t skip = size_t(std::min<int64_t>(std::max<int64_t>(discard, 0), int64_t(frames)));
+    discard -= int64_t(skip);
+    in += skip * size_t(channels);
     frames -= skip;
     const size_t old = out.size();
     out.resize(old + frames * 2);
@@ -122,7 +123,7 @@ size_t PcmDecoder::append(const float* in, size_t frames, std::vector<int16_t>& 
     const auto sample = [](float x) {
         return int16_t(std::clamp(std::lrintf(x * 32768.0f), -32768L, 32767L));
     };
-    if (m_channels == 1) {
+    if (channels == 1) {
         for (size_t i = 0; i < frames; ++i)
             dst[2 * i] = dst[2 * i + 1] = sample(in[i]);
     } else {

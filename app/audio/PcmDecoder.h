@@ -8,6 +8,13 @@
 
 struct soxr;
 
+// Appends `frames` frames of `channels` (1 or 2) float samples to `out` as
+// 16-bit stereo, mono doubled, rounded and clipped as FFmpeg converts float
+// samples, after dropping the first `discard` frames (counted down); returns
+// the frames appended.
+size_t appendStereo16(const float* in, size_t frames, int channels, int64_t& discard,
+                      std::vector<int16_t>& out);
+
 // The program's own decoder: takes the samples of a PcmSource to 16-bit
 // stereo at 44100 Hz, resampled by libsoxr when the file has another rate.
 // The libraries it uses (libsndfile, libmpg123) are mapped anyway by the
@@ -27,9 +34,9 @@ class PcmDecoder final : public AudioDecoder {
     bool makeResampler();
     // One step of decoding: 1 frames appended, 0 nothing yet, -1 end of file.
     int step(std::vector<int16_t>& out);
-    // Appends `frames` frames of m_channels floats, doubling mono, after
-    // dropping what is left of m_discard; returns the frames appended.
-    size_t append(const float* in, size_t frames, std::vector<int16_t>& out);
+    size_t append(const float* in, size_t frames, std::vector<int16_t>& out) {
+        return appendStereo16(in, frames, m_channels, m_discard, out);
+    }
 
     std::unique_ptr<PcmSource> m_source;
     const int m_channels;

@@ -17,5 +17,7 @@ struct PlayEntry {
 int entryvolume(const QString& voice);
 
 // How a timed start went. NoOutput: the sound had nowhere to go (no output
-// device); playing the entry again tries the output afresh.
-enum class StartOutcome { Started, MissingFile, Unplayable, NoOutput };
+// device); playing the entry again tries the output afresh. A station is
+// Connecting until its sound comes in (then Started) or a try fails
+// (Unreachable).
+enum class StartOutcome { Started, MissingFile, Unplayable, NoOutput, Connecting, Unreachable };

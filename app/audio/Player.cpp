@@ -232,6 +232,17 @@ void Player::notPlayable(const QString& target) {
 }
 
 StartOutcome Player::startOutcome() {
+    if (m_lastStart == StartOutcome::Started && m_radio && channelOpen() &&
+        m_channel == m_stationchannel) {
+        switch (m_engine.channelConnection(m_channel)) {
+        case AudioEngine::Connecting:
+            return StartOutcome::Connecting;
+        case AudioEngine::Unreachable:
+            return StartOutcome::Unreachable;
+        default:
+            break;
+        }
+    }
     if (m_lastStart == StartOutcome::Started && channelOpen() && !m_paused &&
         m_engine.channelOutputFailed(m_channel)) {
         m_lastStart = StartOutcome::NoOutput;

@@ -1,5 +1,7 @@
 #include "PushStream.h"
 
+#include "PcmDecoder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -181,24 +183,7 @@ void PushDecoder::flush(std::vector<int16_t>& out) {
 }
 
 void PushDecoder::append(const float* in, size_t frames, std::vector<int16_t>& out) {
-    const size_t skip = size_t(std::min<int64_t>(m_discard, int64_t(frames)));
-    m_discard -= int64_t(skip);
-    const int channels = m_feed->channels();
-    in += skip * size_t(channels);
-    frames -= skip;
-    const size_t old = out.size();
-    out.resize(old + frames * 2);
-    int16_t* dst = out.data() + old;
-    const auto sample = [](float x) {
-        return int16_t(std::clamp(std::lrintf(x * 32768.0f), -32768L, 32767L));
-    };
-    if (channels == 1) {
-        for (size_t i = 0; i < frames; ++i)
-            dst[2 * i] = dst[2 * i + 1] = sample(in[i]);
-    } else {
-        for (size_t i = 0; i < frames * 2; ++i)
-            dst[i] = sample(in[i]);
-    }
+    appendStereo16(in, frames, m_feed->channels(), m_discard, out);
 }
 
 void PushDecoder::seek(int64_t frame) {

@@ -222,6 +222,8 @@ QString BellLog::reasonText(BellRecord::Reason reason) {
         return QStringLiteral("打铃已暂停");
     case BellRecord::NotRunning:
         return QStringLiteral("程序未运行或计算机休眠");
+    case BellRecord::StationUnreachable:
+        return QStringLiteral("电台无法连接");
     }
     return QString();
 }

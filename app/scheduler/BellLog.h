@@ -21,7 +21,8 @@ struct BellRecord {
         Holiday,
         WeatherMode,
         BellsPaused,
-        NotRunning
+        NotRunning,
+        StationUnreachable
     };
     QDateTime when; // local time of the dispatch or skip
     QString timetable, subject, target;

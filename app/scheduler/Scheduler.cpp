@@ -267,6 +267,23 @@ void Scheduler::settleStart(int second, bool retry) {
         r.reason = BellRecord::Undecodable;
         m_journal.note(r);
         return;
+    case BellPlayer::Start::Connecting:
+        // A station takes a moment to answer: asked again at the next tick
+        // while its window is open; never heard in it, it failed.
+        if (retry) {
+            const int row = rowOf(r.entryId, r.start, started.row);
+            if (row >= 0 && m_grid.windowOpenAt(row, second) && !m_player.manualPlay()) {
+                started.row = row;
+                m_started = started;
+                return;
+            }
+        }
+        [[fallthrough]];
+    case BellPlayer::Start::Unreachable:
+        r.outcome = BellRecord::Failed;
+        r.reason = BellRecord::StationUnreachable;
+        m_journal.note(r);
+        return;
     case BellPlayer::Start::NoOutput:
         break;
     }

@@ -2,6 +2,7 @@
 // itself and rings a bell in a format only FFmpeg reads; without the plugin
 // that bell fails as an unplayable file does, and the others ring.
 #include "audio/SoundFiles.h"
+#include "support/RecordedProgram.h"
 #include "support/TempFolder.h"
 
 #include <QElapsedTimer>
@@ -88,19 +89,12 @@ TEST(DecoderPluginEndToEnd, ABellOnlyFfmpegReadsRingsWithThePluginAndFailsAloneW
         QFile::setPermissions(runtime.path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Only the wall clock is faked, from two seconds before the first bell.
+        QProcessEnvironment env = e2e::programEnvironment(
+            home.path(), runtime.path(), QDateTime(QDate(2026, 12, 14), QTime(7, 59, 57), Qt::UTC),
+            FAKETIME_PRELOAD, QStringLiteral("dummy"));
         // The program looks for its plugin beside itself, as installed.
         env.remove("BELVORA_PLUGINS");
-        env.insert("BELVORA_HOME", home.path());
-        env.insert("BELVORA_PROMPTER", "stderr");
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("SDL_AUDIODRIVER", "dummy");
-        env.insert("TZ", "UTC");
-        // Only the wall clock is faked, from two seconds before the first bell.
-        env.insert("LD_PRELOAD", FAKETIME_LIBRARY);
-        env.insert("FAKETIME", "@2026-12-14 07:59:57");
-        env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
         QProcess belvora;
         belvora.setProcessEnvironment(env);
         belvora.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -1,24 +1,20 @@
 // The real program, started under a faked wall clock a few seconds before two
 // bells, plays them into a private PulseAudio null sink; the recording of the
 // sink shows each bell from one second after its start time until its end.
-#include "audio/PulseServer.h"
 #include "audio/SoundFiles.h"
+#include "support/RecordedProgram.h"
 #include "support/TempFolder.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <cmath>
 #include <vector>
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kWindow = kRate / 100; // 10 ms of frames
+using e2e::kRate;
+using e2e::kWindow;
 
 // The stretches of the recording in which something sounds, in seconds from
 // its first sample; pauses shorter than 50 ms do not split a stretch.
@@ -83,58 +79,22 @@ TEST(BellEndToEnd, EachBellSoundsFromOneSecondAfterItsStartUntilItsEnd) {
         db.close();
     }
     QSqlDatabase::removeDatabase("e2e");
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    pulse.startRecording("bells.raw");
-    QElapsedTimer real;
-    real.start();
-    // A marker sound ties the recording to real time.
-    const qint64 markerAt = real.elapsed();
-    ASSERT_EQ(QProcess::execute("paplay", {marker}), 0);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BELVORA_HOME", dir.path());
-    env.insert("BELVORA_PROMPTER", "stderr");
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("SDL_AUDIODRIVER", "pulseaudio");
-    env.insert("TZ", "UTC");
     // The program's clock reads 07:59:57 as it starts, three seconds before
-    // the first bell. Only the wall clock is faked: the timers keep real
-    // intervals. The library is preloaded directly (not through the faketime
-    // wrapper, which would leave the program running when the test ends it).
-    // It is given an offset, not a start time: a start time makes its first
-    // clock read call mktime, which allocates, and in the sanitizer build
-    // that first read comes from inside the sanitizer's allocator and hangs.
-    env.insert("LD_PRELOAD", FAKETIME_PRELOAD);
-    env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
-    QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qint64 startedAt = real.elapsed();
-    const qint64 offset = QDateTime::currentDateTimeUtc().msecsTo(
-        QDateTime(QDate(2026, 12, 14), QTime(7, 59, 57), Qt::UTC));
-    env.insert("FAKETIME", QStringLiteral("%1%2")
-                               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                               .arg(std::abs(offset) / 1000.0, 0, 'f', 3));
-    program.setProcessEnvironment(env);
-    program.start(BELVORA_PROGRAM_DIR "/belvora", {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    while (real.elapsed() < startedAt + 12000 && program.state() == QProcess::Running)
-        QThread::msleep(50);
-    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended early";
-    const QByteArray rec = pulse.stopRecording();
-    program.kill();
-    program.waitForFinished(5000);
+    // the first bell.
+    const e2e::Recording rec = e2e::recordProgram(
+        pulse, marker, dir.path(), QDateTime(QDate(2026, 12, 14), QTime(7, 59, 57), Qt::UTC),
+        FAKETIME_PRELOAD, 12);
+    ASSERT_TRUE(rec.markerPlayed) << "paplay could not play the marker";
+    ASSERT_TRUE(rec.ranThrough) << "the program ended early";
 
-    const std::vector<Sound> heard = sounds(rec);
+    const std::vector<Sound> heard = sounds(rec.pcm);
     ASSERT_EQ(heard.size(), 3u) << "expected the marker and two bells";
     const Sound& m = heard[0];
     const Sound& first = heard[1];
     const Sound& second = heard[2];
     // Seconds of the program's clock after 07:59:57, as they appear in the
-    // recording: the marker went out (startedAt - markerAt) ms before the start.
-    auto clockOf = [&](double t) { return t - m.from - (startedAt - markerAt) / 1000.0; };
+    // recording: the marker went out before the start.
+    auto clockOf = [&](double t) { return t - m.from - rec.startAfterMarkerMs / 1000.0; };
     // The tick comes 3 ms after each second. The output is built so that a
     // start is heard within 0.15 s (its first buffer goes to the server at
     // once) and a stop within 0.1 s (the server's queue is taken back); on

@@ -5,6 +5,7 @@
 
 #include "audio/FakeAudioEngine.h"
 #include "audio/Player.h"
+#include "audio/RadioPlayer.h"
 #include "data/CachedEntryQuery.h"
 #include "data/EntryQuery.h"
 #include "editors/TempTimes.h"
@@ -349,6 +350,28 @@ TEST_F(LoggedBells, LogSaysWhatBecameOfEveryBellOnceAndWhy) {
     clock.set(at(15, "07:59:59.503"));
     secondTicks(10);
     EXPECT_EQ(logged(15), QStringList({"08:00:00 上课 未响铃 节假日"}));
+}
+
+TEST_F(LoggedBells, StationIsLoggedOnceItIsHeardOrAsFailedWhenItNeverAnswers) {
+    addEntry(Summer, {"新闻", "08:00:00", "08:00:08", days::Every, "全天侯", "电台http://a.example/live"});
+    addEntry(Summer, {"广播", "08:00:10", "08:00:18", days::Every, "全天侯", "电台http://b.example/live"});
+    addEntry(Summer, {"沉默", "08:00:20", "08:00:25", days::Every, "全天侯", "电台http://c.example/live"});
+    clock.set(at(14, "08:00:00.003"));
+    start();
+    RadioPlayer radio(*real); // as the main window makes it, beside the player
+    // 新闻 answers on its third second.
+    secondTicks(3);
+    EXPECT_TRUE(logged(14).isEmpty()) << "still connecting: " << logged(14).join('|').toStdString();
+    engine.connection[radio.stream()] = AudioEngine::Connected;
+    secondTicks(8);
+    // 广播 is refused; 沉默 never answers in its window.
+    engine.connection[radio.stream()] = AudioEngine::Unreachable;
+    secondTicks(20);
+    EXPECT_EQ(logged(14), QStringList({
+                              "08:00:00 新闻 已响铃 ",
+                              "08:00:10 广播 失败 电台无法连接",
+                              "08:00:20 沉默 失败 电台无法连接",
+                          }));
 }
 
 } // namespace

@@ -2,45 +2,17 @@
 // into a private PulseAudio null sink: the recording holds speech from one
 // second after the entry's start until its end, when the stop action cuts
 // the reading off in the middle of the text, and silence afterwards.
-#include "audio/PulseServer.h"
 #include "audio/SoundFiles.h"
+#include "support/RecordedProgram.h"
 #include "support/TempFolder.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
-#include <cmath>
-#include <vector>
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kWindow = kRate / 100; // 10 ms of frames
-
-// For each 10 ms of the recording: does something sound?
-std::vector<bool> loudness(const QByteArray& pcm) {
-    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
-    const qsizetype frames = pcm.size() / 4;
-    std::vector<bool> out;
-    for (qsizetype w = 0; w + kWindow <= frames; w += kWindow) {
-        double sum = 0;
-        for (qsizetype i = w * 2; i < (w + kWindow) * 2; ++i)
-            sum += double(s[i]) * s[i];
-        out.push_back(std::sqrt(sum / (kWindow * 2)) > 300);
-    }
-    return out;
-}
-
 TEST(ReadingEndToEnd, ATimedTextIsHeardInItsWindowAndStopsAtItsEnd) {
-#ifdef BELVORA_SANITIZED
-    // The sanitized program cannot start under faketime's absolute start time
-    // (faketime reads the time zone from inside the sanitizer's allocator);
-    // the plain build runs this test.
-    GTEST_SKIP() << "the program under faketime does not start in the sanitized build";
-#endif
     PulseServer pulse;
     ASSERT_TRUE(pulse.start());
     SoundFiles files;
@@ -75,49 +47,18 @@ TEST(ReadingEndToEnd, ATimedTextIsHeardInItsWindowAndStopsAtItsEnd) {
         db.close();
     }
     QSqlDatabase::removeDatabase("e2e");
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const e2e::Recording rec = e2e::recordProgram(
+        pulse, marker, dir.path(), QDateTime(QDate(2026, 12, 14), QTime(7, 59, 57), Qt::UTC),
+        FAKETIME_PRELOAD, 12);
+    ASSERT_TRUE(rec.markerPlayed) << "paplay could not play the marker";
+    ASSERT_TRUE(rec.ranThrough) << "the program ended early";
 
-    pulse.startRecording("reading.raw");
-    QElapsedTimer real;
-    real.start();
-    const qint64 markerAt = real.elapsed();
-    ASSERT_EQ(QProcess::execute("paplay", {marker}), 0);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BELVORA_HOME", dir.path());
-    env.insert("BELVORA_PROMPTER", "stderr");
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("SDL_AUDIODRIVER", "pulseaudio");
-    env.insert("TZ", "UTC");
-    env.insert("LD_PRELOAD", FAKETIME_LIBRARY);
-    env.insert("FAKETIME", "@2026-12-14 07:59:57");
-    env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qint64 startedAt = real.elapsed();
-    program.start(BELVORA_PROGRAM_DIR "/belvora", {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    while (real.elapsed() < startedAt + 12000 && program.state() == QProcess::Running)
-        QThread::msleep(50);
-    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended early";
-    const QByteArray rec = pulse.stopRecording();
-    program.kill();
-    program.waitForFinished(5000);
-
-    const std::vector<bool> loud = loudness(rec);
+    const std::vector<bool>& loud = rec.loud;
     // The marker is the first sound; everything is measured from it.
-    size_t m = 0;
-    while (m < loud.size() && !loud[m])
-        ++m;
-    ASSERT_LT(m, loud.size()) << "nothing recorded";
+    ASSERT_TRUE(rec.markerHeard()) << "nothing recorded";
     // Seconds of the program's clock after 07:59:57 of window w.
-    auto clockOf = [&](size_t w) {
-        return (double(w) - double(m)) / 100.0 - (startedAt - markerAt) / 1000.0;
-    };
-    size_t first = m;
+    auto clockOf = [&](size_t w) { return rec.clockOf(w); };
+    size_t first = rec.marker;
     while (first < loud.size() && (loud[first] || clockOf(first) < 1.0))
         ++first;
     while (first < loud.size() && !loud[first])
