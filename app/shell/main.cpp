@@ -4,6 +4,7 @@
 #include "data/TDM.h"
 #include "base/FunctionUnit.h"
 #include "base/MainState.h"
+#include "shell/InterfaceFont.h"
 #include "shell/MessageBoxPrompter.h"
 #include "base/SingleInstance.h"
 #include "shell/Tfplayer.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Belvora"));
     QApplication::setQuitOnLastWindowClosed(false);
+    useChineseInterfaceFont();
 
     // BELVORA_PROMPTER=stderr answers every question No and prints the
     // messages: for running the program without anybody at the screen.
