@@ -43,34 +43,23 @@ TEST(RadioEndToEnd, ATimedStationIsHeardThroughItsWindowAndStopsAtItsEnd) {
     ASSERT_TRUE(rec.ranThrough) << "the program ended early";
     EXPECT_EQ(station.requests("/live.mp3"), 1) << "one connection for the whole window";
 
-    const std::vector<bool>& loud = rec.loud;
     ASSERT_TRUE(rec.markerHeard()) << "nothing recorded";
-    // Seconds of the program's clock after 07:59:57 of window w.
-    auto clockOf = [&](size_t w) { return rec.clockOf(w); };
-    size_t first = rec.marker;
-    while (first < loud.size() && (loud[first] || clockOf(first) < 1.0))
-        ++first;
-    while (first < loud.size() && !loud[first])
-        ++first;
-    ASSERT_LT(first, loud.size()) << "the station was never heard";
-    size_t last = loud.size() - 1;
-    while (last > first && !loud[last])
-        --last;
+    // Seconds of the program's clock after 07:59:57.
+    const e2e::Recording::Stretch heard = rec.soundAfter(1.0);
+    ASSERT_TRUE(heard.heard) << "the station was never heard";
+    const double from = rec.clockOf(heard.first), to = rec.clockOf(heard.last);
     std::printf("station heard from %.3f s to %.3f s of the program's clock after 07:59:57\n",
-                clockOf(first), clockOf(last));
+                from, to);
     // The station starts at the first tick after 08:00:00 (4 s), within the
     // second of buffering it gets, and the stop action at 08:00:06 (9 s) ends it.
-    EXPECT_GE(clockOf(first), 3.85);
-    EXPECT_LE(clockOf(first), 6.0);
-    EXPECT_GE(clockOf(last), 8.5);
-    EXPECT_LE(clockOf(last), 9.7);
+    EXPECT_GE(from, 3.85);
+    EXPECT_LE(from, 6.0);
+    EXPECT_GE(to, 8.5);
+    EXPECT_LE(to, 9.7);
     // The tone is never cut in between.
-    int sounding = 0, windows = 0;
-    for (size_t w = first; w <= last; ++w, ++windows)
-        sounding += loud[w];
-    EXPECT_GT(double(sounding) / windows, 0.97);
+    EXPECT_GT(heard.share, 0.97);
     // Silence after the stop until the recording ends.
-    EXPECT_GT(clockOf(loud.size() - 1), 11.0);
+    EXPECT_GT(rec.clockOf(rec.loud.size() - 1), 11.0);
 }
 
 } // namespace

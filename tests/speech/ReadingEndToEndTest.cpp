@@ -53,36 +53,24 @@ TEST(ReadingEndToEnd, ATimedTextIsHeardInItsWindowAndStopsAtItsEnd) {
     ASSERT_TRUE(rec.markerPlayed) << "paplay could not play the marker";
     ASSERT_TRUE(rec.ranThrough) << "the program ended early";
 
-    const std::vector<bool>& loud = rec.loud;
     // The marker is the first sound; everything is measured from it.
     ASSERT_TRUE(rec.markerHeard()) << "nothing recorded";
-    // Seconds of the program's clock after 07:59:57 of window w.
-    auto clockOf = [&](size_t w) { return rec.clockOf(w); };
-    size_t first = rec.marker;
-    while (first < loud.size() && (loud[first] || clockOf(first) < 1.0))
-        ++first;
-    while (first < loud.size() && !loud[first])
-        ++first;
-    ASSERT_LT(first, loud.size()) << "no speech after the marker";
-    size_t last = loud.size() - 1;
-    while (last > first && !loud[last])
-        --last;
-    std::printf("speech from %.3f s to %.3f s of the program's clock after 07:59:57\n",
-                clockOf(first), clockOf(last));
+    // Seconds of the program's clock after 07:59:57.
+    const e2e::Recording::Stretch speech = rec.soundAfter(1.0);
+    ASSERT_TRUE(speech.heard) << "no speech after the marker";
+    const double from = rec.clockOf(speech.first), to = rec.clockOf(speech.last);
+    std::printf("speech from %.3f s to %.3f s of the program's clock after 07:59:57\n", from, to);
     // The reading starts at the first tick after 08:00:00 (4 s) and the stop
     // action at 08:00:05 (8 s) cuts it off; the sound server's latency and
     // the output's last buffer come on top, as for a bell.
-    EXPECT_GE(clockOf(first), 3.85);
-    EXPECT_LE(clockOf(first), 4.9);
-    EXPECT_GE(clockOf(last), 7.5);
-    EXPECT_LE(clockOf(last), 8.7);
+    EXPECT_GE(from, 3.85);
+    EXPECT_LE(from, 4.9);
+    EXPECT_GE(to, 7.5);
+    EXPECT_LE(to, 8.7);
     // Speech, with its pauses, fills most of the window.
-    int sounding = 0, windows = 0;
-    for (size_t w = first; w <= last; ++w, ++windows)
-        sounding += loud[w];
-    EXPECT_GT(double(sounding) / windows, 0.4);
+    EXPECT_GT(speech.share, 0.4);
     // Silence after the stop action until the recording ends (12 s).
-    EXPECT_GT(clockOf(loud.size() - 1), 10.0);
+    EXPECT_GT(rec.clockOf(rec.loud.size() - 1), 10.0);
 }
 
 } // namespace

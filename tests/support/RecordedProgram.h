@@ -76,6 +76,32 @@ struct Recording {
     double clockOf(size_t w) const {
         return (double(w) - double(marker)) / 100.0 - startAfterMarkerMs / 1000.0;
     }
+
+    // The program's own sound: from its first loud window at least `after`
+    // seconds into its clock (past the marker) to the last loud window.
+    struct Stretch {
+        size_t first = 0, last = 0;
+        bool heard = false;
+        double share = 0; // of the windows in between that are loud
+    };
+    Stretch soundAfter(double after) const {
+        Stretch s;
+        size_t first = marker;
+        while (first < loud.size() && (loud[first] || clockOf(first) < after))
+            ++first;
+        while (first < loud.size() && !loud[first])
+            ++first;
+        if (first >= loud.size())
+            return s;
+        size_t last = loud.size() - 1;
+        while (last > first && !loud[last])
+            --last;
+        int sounding = 0;
+        for (size_t w = first; w <= last; ++w)
+            sounding += loud[w];
+        s = {first, last, true, double(sounding) / double(last - first + 1)};
+        return s;
+    }
 };
 
 // Records the sink, plays `marker`, then runs the program (in `programDir`)
