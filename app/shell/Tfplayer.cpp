@@ -391,6 +391,11 @@ void Tfplayer::showEvent(QShowEvent* e)
     // among it were missed while the program was not running.
     m_scheduler->missedWhileAway();
     SGrid2->setFocus();
+    // A shown window becomes the active one, but without a window manager
+    // (a kiosk, a bare X server) no activation ever comes: the start-hidden
+    // rule is applied to the show itself too.
+    if (m_state.startHidden() && m_tray->ready())
+        QMetaObject::invokeMethod(this, &Tfplayer::hideToTray, Qt::QueuedConnection);
 }
 
 void Tfplayer::hideEvent(QHideEvent* e)

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSqlQuery>
 #include <QTest>
@@ -48,13 +49,28 @@ class Unattended : public ::testing::Test {
     }
 
     // The start-up as the program makes it: messages wait for the event loop.
-    void start() {
+    // `tray`: whether a tray is there from the start (the offscreen platform has
+    // none); `activated`: whether the window hears that it became the active
+    // one, as a window manager makes it (a bare X server does not).
+    struct NoActivation : QObject {
+        bool eventFilter(QObject*, QEvent* e) override {
+            return e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowActivate;
+        }
+    } noActivation;
+
+    void start(bool tray = false, bool activated = true) {
         {
             const DeferMessages later;
             state.loadSettings();
             w = std::make_unique<Tfplayer>(state, player);
         }
         w->setPasswordCheck([] { return true; });
+        if (tray) {
+            w->setTrayProbe([] { return true; });
+            w->checkTray();
+        }
+        if (!activated)
+            w->installEventFilter(&noActivation);
         w->show();
     }
 
@@ -185,6 +201,34 @@ TEST_F(Unattended, TrayThatAppearsAfterTheProgramTakesTheWindow) {
         w->checkTray(); // what the watch does every few seconds until a tray is there
         EXPECT_TRUE(w->trayAvailable());
         EXPECT_FALSE(w->isVisible()) << "the tray takes the window";
+        w.reset();
+    }
+}
+
+TEST_F(Unattended, ToStartHiddenTheWindowGoesIntoATrayThatIsThereOnceShown) {
+    // No window manager activates the window here, as on a bare X server.
+    ScriptedPrompter prompts;
+    const struct {
+        const char* name;
+        QByteArray ini;
+        bool tray;
+        bool visible;
+    } cases[] = {
+        {"start hidden, tray there", "[system]\nwindow=1\n", true, false},
+        {"start hidden, no tray: nowhere to go back from", "[system]\nwindow=1\n", false, true},
+        {"shown normally", "[system]\nwindow=0\n", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(folder.file("setinfo.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.ini);
+        f.close();
+        start(c.tray, false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->isVisible(), c.visible);
+        // The tray menu's hide item is the checked one when the window went there.
+        EXPECT_EQ(w->trayMenu()->actions().at(1)->isChecked(), !c.visible && c.tray);
         w.reset();
     }
 }
