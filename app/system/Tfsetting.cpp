@@ -44,6 +44,7 @@ Tfsetting::Tfsetting(ShutdownClock& shutdown, QWidget* parent)
 
     ui->cbbTimeSvr->addItems(m_sync->servers());
     connect(m_sync.get(), &TimeSync::statusChanged, ui->Label5, &QLabel::setText);
+    connect(m_sync.get(), &TimeSync::reasonChanged, ui->Label5, &QLabel::setToolTip);
     connect(m_sync.get(), &TimeSync::runningChanged, ui->btn_sntp, &QWidget::setDisabled);
     connect(m_sync.get(), &TimeSync::currentChanged, this, [this](int index) {
         if (ui->cbbTimeSvr->count() != m_sync->servers().size()) {

@@ -90,10 +90,10 @@ void TimeSync::asking(const QString& host) {
 void TimeSync::failed(const QString& host, bool ntpActive, int next) {
     m_current = next;
     Q_EMIT currentChanged(m_current);
+    setStatus(host + QStringLiteral("同步时间错误"));
     // The system's own synchronisation keeps the clock; timedated will not
     // let anyone else set it while it runs.
-    setStatus(host + QStringLiteral("同步时间错误") +
-              (ntpActive ? QStringLiteral("：系统已开启自动时间同步") : QString()));
+    Q_EMIT reasonChanged(ntpActive ? QStringLiteral("系统已开启自动时间同步") : QString());
 }
 
 void TimeSync::succeeded() {

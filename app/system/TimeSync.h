@@ -46,6 +46,9 @@ class TimeSync : public QObject {
 
   Q_SIGNALS:
     void statusChanged(const QString& text);
+    // Why the last attempt failed when the status text alone cannot say it
+    // (shown as Label5's tooltip); empty otherwise.
+    void reasonChanged(const QString& reason);
     void runningChanged(bool running);
     void currentChanged(int index);
     // A run ended; true when the clock was set.

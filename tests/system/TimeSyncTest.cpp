@@ -134,7 +134,7 @@ TEST_F(TimeSyncTest, WhenEveryServerFailsNothingIsSetAndTheRunStartsAgainWhereIt
     EXPECT_TRUE(timedated.calls("SetTime").isEmpty());
 }
 
-TEST_F(TimeSyncTest, ARefusalOfTimedatedFailsTheAttemptAndSaysWhyWhenTheSystemSynchronises) {
+TEST_F(TimeSyncTest, ARefusalOfTimedatedFailsTheAttemptAndTheTooltipSaysWhyWhenTheSystemSynchronises) {
     struct Case {
         const char* what;
         bool timedated;
@@ -145,7 +145,7 @@ TEST_F(TimeSyncTest, ARefusalOfTimedatedFailsTheAttemptAndSaysWhyWhenTheSystemSy
         {"no timedated", false, "", false, QString()},
         {"no right", true, R"({"NTP": false})", true, QString()},
         {"the system synchronises", true, R"({"NTP": true})", true,
-         QStringLiteral("：系统已开启自动时间同步")},
+         QStringLiteral("系统已开启自动时间同步")},
     };
     ASSERT_NO_FATAL_FAILURE(serve({SntpServer::Answer::Well}));
     for (const Case& c : cases) {
@@ -157,7 +157,11 @@ TEST_F(TimeSyncTest, ARefusalOfTimedatedFailsTheAttemptAndSaysWhyWhenTheSystemSy
         if (c.refuses)
             service.refuse("org.freedesktop.timedate1", "SetTime", "xbb", Refused);
         prompts.log.clear();
-        EXPECT_EQ(run().last(), failed(hosts[0]) + c.text);
+        QSignalSpy reason(&sync, &TimeSync::reasonChanged);
+        // Label5 says only which server failed; why, its tooltip.
+        EXPECT_EQ(run().last(), failed(hosts[0]));
+        ASSERT_FALSE(reason.isEmpty());
+        EXPECT_EQ(reason.last().at(0).toString(), c.text);
         EXPECT_TRUE(prompts.log.isEmpty());
         EXPECT_EQ(service.calls("SetTime").size(), c.timedated ? 1 : 0)
             << "the answer was received";
