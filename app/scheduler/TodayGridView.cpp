@@ -49,3 +49,10 @@ TodayGridView::TodayGridView(TodayGrid& grid, QWidget* parent) : QTableView(pare
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu3->popup(viewport()->mapToGlobal(pos)); });
 }
+
+int TodayGridView::currentRow() const {
+    const int row = currentIndex().row();
+    if (row >= 0)
+        return row;
+    return model() && model()->rowCount() > 0 ? 0 : -1;
+}

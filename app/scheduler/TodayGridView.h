@@ -12,8 +12,10 @@ class TodayGridView : public QTableView {
   public:
     TodayGridView(TodayGrid& grid, QWidget* parent = nullptr);
 
-    // The model row of the grid's current row, -1 when there is none.
-    int currentRow() const { return currentIndex().row(); }
+    // The model row of the grid's current row. A grid with rows always has
+    // one: the first, until the user picks another (a refill forgets the
+    // pick); -1 for an empty grid.
+    int currentRow() const;
     QMenu* menu() const { return PopupMenu3; }
 
   Q_SIGNALS:

@@ -162,6 +162,14 @@ TEST_F(WindowGrid, GridMenuAuditionsTheCurrentRowAndKeepsTheEditorsForLater) {
     ASSERT_TRUE(audition->isEnabled());
     auto* grid = child<QTableView>("SGrid2");
 
+    // Before any row is picked, the first row is the current one.
+    ASSERT_FALSE(grid->currentIndex().isValid());
+    audition->trigger();
+    EXPECT_TRUE(player.channelOpen());
+    EXPECT_EQ(panel(2), bell);
+    player.mp3_stopClick();
+    ASSERT_FALSE(player.channelOpen());
+
     grid->selectRow(0);
     audition->trigger();
     EXPECT_TRUE(player.channelOpen());
