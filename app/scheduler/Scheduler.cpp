@@ -73,7 +73,7 @@ void Scheduler::getschlist() {
 void Scheduler::startTimetables() {
     getschlist();
     const QString name = timetableText().trimmed();
-    m_state.setSelected(m_state.selectedIndex(), name);
+    m_state.setSelected(m_index, name); // what exit writes back: -1 when nothing is selected
     openEntries(name);
 }
 

@@ -2,9 +2,9 @@
 #include "audio/MixingEngine.h"
 #include "audio/Player.h"
 #include "audio/SoundFiles.h"
+#include "base/Clock.h"
 #include "data/TDM.h"
 #include "data/TableQuery.h"
-#include "base/Clock.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/TodayGrid.h"
 #include "shell/Tfplayer.h"
@@ -148,6 +148,9 @@ TEST_F(WindowGrid, ARememberedTimetableThatIsGoneLeavesSelectorAndGridEmpty) {
     EXPECT_EQ(child<QComboBox>("Comb1")->currentIndex(), -1);
     EXPECT_EQ(child<QComboBox>("Comb1")->currentText(), "");
     EXPECT_EQ(w->grid().rowCount(), 0);
+    // Exit writes the selector's index back: nothing selected.
+    EXPECT_TRUE(state.windowStateValues().contains(
+        qMakePair(QStringLiteral("Scheduling"), QStringLiteral("-1"))));
 }
 
 TEST_F(WindowGrid, GridMenuAuditionsTheCurrentRowAndKeepsTheEditorsForLater) {
