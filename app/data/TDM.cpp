@@ -131,35 +131,58 @@ bool TDM::open() {
     if (!db.open())
         return fail();
     // SQLite reads the file only on first use: a file that is not a database
-    // shows here.
+    // shows here. An empty file is an empty database to SQLite, and no
+    // database to anyone else: without a single table it is refused too.
     {
         QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
+        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table'")) ||
+            !probe.next() || probe.value(0).toInt() == 0)
             return fail();
     }
     addBellLog(db);
-    return openQueries() || fail();
+    openQueries();
+    return true;
 }
 
 bool TDM::openQueries() {
-    if (!Q_history->openTable(QStringLiteral("history"), QString(),
-                              QStringLiteral("opendate desc")))
-        return false;
-    if (!Q_draft->openTable(QStringLiteral("draft"), QStringLiteral("txtplay=-1"),
-                            QStringLiteral("playtime")))
-        return false;
-    const QSqlRecord draft = Q_draft->record();
-    for (const char* column : draftColumns)
-        if (draft.indexOf(QLatin1String(column)) < 0)
+    struct Step {
+        TableQuery* query;
+        const char* table;
+        QString filter, orderBy;
+    };
+    const Step steps[] = {
+        {Q_history, "history", QString(), QStringLiteral("opendate desc")},
+        {Q_draft, "draft", QStringLiteral("txtplay=-1"), QStringLiteral("playtime")},
+        {Q_filelist, "filelist", QString(), QStringLiteral("filename")},
+        {Q_holiday, "holiday", QString(), QStringLiteral("date")},
+        {Q_playweek, "playweek", QString(), QStringLiteral("pdate")},
+        {Q_reminder, "reminder", QString(), QString()},
+        {Q_scheduling, "scheduling", QString(), QStringLiteral("id")},
+        {Q_sch_det, "scheduling", QString(), QStringLiteral("scheduling")},
+    };
+    // An older or damaged file: the first query that cannot open is reported,
+    // and it and the ones after it stay closed; the program goes on with
+    // what opened.
+    for (const Step& step : steps) {
+        const QString table = QLatin1String(step.table);
+        if (!step.query->openTable(table, step.filter, step.orderBy)) {
+            const QString why = step.query->lastError().text().trimmed();
+            step.query->clear();
+            reporterror(why.isEmpty() ? QStringLiteral("no such table: ") + table : why);
             return false;
-    return Q_filelist->openTable(QStringLiteral("filelist"), QString(),
-                                 QStringLiteral("filename")) &&
-           Q_holiday->openTable(QStringLiteral("holiday"), QString(), QStringLiteral("date")) &&
-           Q_playweek->openTable(QStringLiteral("playweek"), QString(), QStringLiteral("pdate")) &&
-           Q_reminder->openTable(QStringLiteral("reminder")) &&
-           Q_scheduling->openTable(QStringLiteral("scheduling"), QString(), QStringLiteral("id")) &&
-           Q_sch_det->openTable(QStringLiteral("scheduling"), QString(),
-                                QStringLiteral("scheduling"));
+        }
+        if (step.query == Q_draft) {
+            const QSqlRecord draft = Q_draft->record();
+            for (const char* column : draftColumns) {
+                if (draft.indexOf(QLatin1String(column)) < 0) {
+                    Q_draft->clear();
+                    reporterror(QStringLiteral("no such column: draft.") + QLatin1String(column));
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 bool TDM::execute(const QString& sql, const QVariantMap& params) {

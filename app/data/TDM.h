@@ -22,9 +22,12 @@ class TDM : public QObject {
     static TDM* DM();
 
     // Connects to draft.dat in the program folder and opens the fixed
-    // queries. On any failure shows "数据连接失败!" once and returns false;
-    // the caller then ends the program. Never creates the file. Adds the bell
-    // log's table to a file made before it.
+    // queries. When the file cannot be connected to (missing, not a
+    // database) shows "数据连接失败!" once and returns false; the caller then
+    // ends the program. A query that cannot open (a table or column missing
+    // from an older file) is reported as a database error and leaves it and
+    // the queries after it closed; open() still returns true. Never creates
+    // the file. Adds the bell log's table to a file made before it.
     bool open();
 
     QSqlDatabase connection() const;
@@ -64,7 +67,7 @@ class TDM : public QObject {
 
   private:
     bool fail();
-    bool openQueries();
+    bool openQueries(); // false when one did not open (reported)
 
     bool m_dataChanged = false;
     bool m_unsavedChanges = false;

@@ -42,8 +42,14 @@ int TableQuery::recordCount() {
 }
 
 void TableQuery::fetchAll() {
-    while (canFetchMore())
+    // A closed query (a table missing from an older file) says it could
+    // fetch more for ever; stop when a fetch brings nothing.
+    while (canFetchMore()) {
+        const int before = rowCount();
         fetchMore();
+        if (rowCount() == before)
+            break;
+    }
 }
 
 bool TableQuery::select() {

@@ -55,56 +55,15 @@ QStringList draftWithout(const QString& column) {
 struct FolderCase {
     const char* what;
     std::function<void(const TempFolder&)> make;
-    bool opens;
 };
 
-TEST(TDMOpen, RefusesAnythingButACompleteDatabaseWithOneWarning) {
+TEST(TDMOpen, RefusesWhatIsNoDatabaseWithOneWarning) {
     const QString db = QStringLiteral("draft.dat");
     const FolderCase setups[] = {
-        {"missing file", [](const TempFolder&) {}, false},
-        {"text file",
-         [&](const TempFolder& f) { writeFile(f.file(db), "id,name\n1,夏季作息时间\n"); }, false},
-        {"empty file", [&](const TempFolder& f) { writeFile(f.file(db), {}); }, false},
-        {"folder of that name", [&](const TempFolder& f) { QDir(f.path()).mkdir(db); }, false},
-        {"no reminder table",
-         [&](const TempFolder& f) {
-             f.copyTemplate();
-             alter(f.file(db), {"drop table reminder"});
-         },
-         false},
-        {"no playweek table",
-         [&](const TempFolder& f) {
-             f.copyTemplate();
-             alter(f.file(db), {"drop table playweek"});
-         },
-         false},
-        {"draft without weather",
-         [&](const TempFolder& f) {
-             f.copyTemplate();
-             alter(f.file(db), draftWithout("weather"));
-         },
-         false},
-        {"draft without txtplay",
-         [&](const TempFolder& f) {
-             f.copyTemplate();
-             alter(f.file(db), draftWithout("txtplay"));
-         },
-         false},
-        // Only the columns the module binds are required.
-        {"draft without name",
-         [&](const TempFolder& f) {
-             f.copyTemplate();
-             alter(f.file(db), draftWithout("name"));
-         },
-         true},
-        // An older file: its entries lack a volume until the installer adds it.
-        {"sch_det without voice",
-         [&](const TempFolder& f) {
-             f.copyTemplate();
-             alter(f.file(db), {"alter table sch_det drop column voice"});
-         },
-         true},
-        {"template", [](const TempFolder& f) { f.copyTemplate(); }, true},
+        {"missing file", [](const TempFolder&) {}},
+        {"text file", [&](const TempFolder& f) { writeFile(f.file(db), "id,name\n1,夏季作息时间\n"); }},
+        {"empty file", [&](const TempFolder& f) { writeFile(f.file(db), {}); }},
+        {"folder of that name", [&](const TempFolder& f) { QDir(f.path()).mkdir(db); }},
     };
     for (const FolderCase& s : setups) {
         SCOPED_TRACE(s.what);
@@ -112,8 +71,56 @@ TEST(TDMOpen, RefusesAnythingButACompleteDatabaseWithOneWarning) {
         TempFolder folder;
         s.make(folder);
         TDM dm;
-        EXPECT_EQ(dm.open(), s.opens);
-        EXPECT_EQ(prompts.log, s.opens ? QStringList() : QStringList{connectionFailed});
+        EXPECT_FALSE(dm.open());
+        EXPECT_EQ(prompts.log, QStringList{connectionFailed});
+    }
+}
+
+// An older or damaged file: the first query that cannot open is reported as a
+// database error, and it and the ones after it stay closed; the program goes
+// on with the others.
+TEST(TDMOpen, AQueryThatCannotOpenIsReportedAndLeavesItAndTheLaterOnesClosed) {
+    struct Case {
+        const char* what;
+        QStringList change;
+        int firstClosed; // in the opening order; 8 when all open
+        const char* reported; // part of the error's text
+    } cases[] = {
+        {"no reminder table", {"drop table reminder"}, 5, "reminder"},
+        {"no playweek table (an older file)", {"drop table playweek"}, 4, "playweek"},
+        {"no history table", {"drop table history"}, 0, "history"},
+        {"draft without weather", draftWithout("weather"), 1, "weather"},
+        {"draft without txtplay", draftWithout("txtplay"), 1, "txtplay"},
+        // Only the columns the module binds are required.
+        {"draft without name", draftWithout("name"), 8, nullptr},
+        // An older file: its entries lack a volume until the installer adds it.
+        {"sch_det without voice", {"alter table sch_det drop column voice"}, 8, nullptr},
+        {"template", {}, 8, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrompter prompts;
+        TempFolder folder;
+        ASSERT_TRUE(folder.copyTemplate());
+        if (!c.change.isEmpty())
+            alter(folder.file("draft.dat"), c.change);
+        TDM dm;
+        EXPECT_TRUE(dm.open());
+        if (c.reported) {
+            ASSERT_EQ(prompts.log.size(), 1) << prompts.log.join('|').toStdString();
+            EXPECT_TRUE(prompts.log[0].startsWith("error:")) << prompts.log[0].toStdString();
+            EXPECT_TRUE(prompts.log[0].contains(QLatin1String(c.reported)))
+                << prompts.log[0].toStdString();
+        } else {
+            EXPECT_EQ(prompts.log, QStringList());
+        }
+        const TableQuery* order[] = {dm.Q_history, dm.Q_draft,    dm.Q_filelist,   dm.Q_holiday,
+                                     dm.Q_playweek, dm.Q_reminder, dm.Q_scheduling, dm.Q_sch_det};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(order[i]->tableName().isEmpty(), i >= c.firstClosed) << "query " << i;
+        // What opened is read as usual.
+        if (c.firstClosed > 6)
+            EXPECT_EQ(dm.Q_scheduling->recordCount(), 3);
     }
 }
 
