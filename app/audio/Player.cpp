@@ -136,6 +136,12 @@ void Player::mp3_stopClick() {
     m_radio = false;
     m_textreading.store(false);
     m_speechstop.store(true);
+    // The sentence being read aloud is finished: the reading ends before its
+    // next one and its stream then plays out, and a later stop action
+    // releases it. A paused reading is released at once.
+    if (channelOpen() && m_channel == m_speechchannel &&
+        m_engine.channelIsActive(m_channel) == AudioEngine::Playing)
+        return;
     release();
 }
 

@@ -185,22 +185,48 @@ TEST_F(SpeechThroughPlayer, TheTextsOfAReadingFollowEachOtherInOneStreamThatEnds
     EXPECT_EQ(player.channel(), h);
 }
 
-TEST_F(SpeechThroughPlayer, TheStopActionEndsTheSentenceAtOnce) {
+TEST_F(SpeechThroughPlayer, TheStopActionLetsTheSentenceBeingHeardFinishAndNothingFollows) {
     PlayerSpeechOutput out(player, true);
     bool stopped = false;
     out.setAllowed([&] { return !stopped; });
-    auto heard = speak(out, 5000);
+    QElapsedTimer t;
+    t.start();
+    auto heard = speak(out, 1500);
     ASSERT_TRUE(waitFor([&] { return player.channelOpen(); }));
+    const StreamHandle h = player.channel();
+    QTest::qWait(200);
+    player.mp3_stopClick();
+    stopped = true;
+    // Still heard, to its end.
+    EXPECT_EQ(player.channel(), h);
+    EXPECT_EQ(engine.channelIsActive(h), AudioEngine::Playing);
+    ASSERT_TRUE(waitFor([&] { return ready(heard); }, 3000));
+    EXPECT_TRUE(heard.get());
+    EXPECT_GE(t.elapsed(), 1400);
+    // Nothing more is put on the output once the reading is stopped.
+    auto next = speak(out, 300);
+    ASSERT_TRUE(waitFor([&] { return ready(next); }, 1000));
+    EXPECT_FALSE(next.get());
+    out.end();
+    ASSERT_TRUE(waitFor([&] { return engine.channelIsActive(h) == AudioEngine::Stopped; }, 2000));
+    EXPECT_EQ(engine.channelGetLength(h), engine.channelSeconds2Bytes(h, 1.5));
+    // The next stop action (the trigger loop's, outside all windows) lets go.
+    player.mp3_stopClick();
+    EXPECT_FALSE(player.channelOpen());
+}
+
+TEST_F(SpeechThroughPlayer, AStopWhileTheReadingIsPausedSilencesItAtOnce) {
+    PlayerSpeechOutput out(player, true);
+    bool stopped = false;
+    out.setAllowed([&] { return !stopped; });
+    auto heard = speak(out, 3000);
+    ASSERT_TRUE(waitFor([&] { return player.channelOpen(); }));
+    player.mp3_pauseClick();
     player.mp3_stopClick();
     stopped = true;
     EXPECT_FALSE(player.channelOpen());
     ASSERT_TRUE(waitFor([&] { return ready(heard); }, 1000));
     EXPECT_FALSE(heard.get());
-    // Nothing more is put on the output once the reading is stopped.
-    auto next = speak(out, 300);
-    ASSERT_TRUE(waitFor([&] { return ready(next); }, 1000));
-    EXPECT_FALSE(next.get());
-    EXPECT_FALSE(player.channelOpen());
 }
 
 TEST_F(SpeechThroughPlayer, ABellOverAReadingIsCutAndTheSentenceGoesOnWhereItWas) {

@@ -1,7 +1,8 @@
 // The real program, under a faked wall clock, reads a timed text entry aloud
 // into a private PulseAudio null sink: the recording holds speech from one
-// second after the entry's start until its end, when the stop action cuts
-// the reading off in the middle of the text, and silence afterwards.
+// second after the entry's start until its end, when the stop action ends
+// the reading in the middle of the text once the sentence being spoken is
+// finished, and silence afterwards.
 #include "audio/SoundFiles.h"
 #include "support/RecordedProgram.h"
 #include "support/TempFolder.h"
@@ -49,7 +50,7 @@ TEST(ReadingEndToEnd, ATimedTextIsHeardInItsWindowAndStopsAtItsEnd) {
     QSqlDatabase::removeDatabase("e2e");
     const e2e::Recording rec = e2e::recordProgram(
         pulse, marker, dir.path(), QDateTime(QDate(2026, 12, 14), QTime(7, 59, 57), Qt::UTC),
-        FAKETIME_PRELOAD, 12);
+        FAKETIME_PRELOAD, 15);
     ASSERT_TRUE(rec.markerPlayed) << "paplay could not play the marker";
     ASSERT_TRUE(rec.ranThrough) << "the program ended early";
 
@@ -61,16 +62,17 @@ TEST(ReadingEndToEnd, ATimedTextIsHeardInItsWindowAndStopsAtItsEnd) {
     const double from = rec.clockOf(speech.first), to = rec.clockOf(speech.last);
     std::printf("speech from %.3f s to %.3f s of the program's clock after 07:59:57\n", from, to);
     // The reading starts at the first tick after 08:00:00 (4 s) and the stop
-    // action at 08:00:05 (8 s) cuts it off; the sound server's latency and
-    // the output's last buffer come on top, as for a bell.
+    // action at 08:00:05 (8 s) ends it once the sentence being spoken is
+    // finished: the longest ("今天下午三点在操场集合，") takes under 3 s. The
+    // sound server's latency and the output's last buffer come on top.
     EXPECT_GE(from, 3.85);
     EXPECT_LE(from, 4.9);
     EXPECT_GE(to, 7.5);
-    EXPECT_LE(to, 8.7);
+    EXPECT_LE(to, 11.5);
     // Speech, with its pauses, fills most of the window.
     EXPECT_GT(speech.share, 0.4);
-    // Silence after the stop action until the recording ends (12 s).
-    EXPECT_GT(rec.clockOf(rec.loud.size() - 1), 10.0);
+    // Then silence until the recording ends (15 s): nothing further is read.
+    EXPECT_GT(rec.clockOf(rec.loud.size() - 1) - to, 2.5);
 }
 
 } // namespace
