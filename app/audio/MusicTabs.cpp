@@ -58,6 +58,9 @@ MusicTabs::MusicTabs(QWidget* parent) : QTabWidget(parent) {
     ListView1->setColumnWidth(0, 150);
     ListView1->setColumnWidth(1, 100);
     ListView1->setColumnWidth(2, 0);
+    // "No" is there for the program, never seen: the last column must not
+    // take up the rest of the width.
+    ListView1->header()->setStretchLastSection(false);
     ListView1->setRootIsDecorated(false);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -95,6 +95,14 @@ TEST_F(MusicTabsTest, EachTabHasItsListAndMenu) {
         EXPECT_TRUE(w->isEnabled());
     }
     EXPECT_EQ(child<QWidget>("ListView1")->toolTip(), "双击或右键操作");
+    // Song and path are seen, the id never, however wide the list is.
+    auto* songsView = child<QTreeWidget>("ListView1");
+    songsView->resize(600, 300);
+    tabs.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(songsView->columnWidth(0), 150);
+    EXPECT_EQ(songsView->columnWidth(1), 100);
+    EXPECT_EQ(songsView->columnWidth(2), 0);
 }
 
 TEST_F(MusicTabsTest, DoubleClickPlaysInOrderFromThatItemAndTheViewFollows) {
