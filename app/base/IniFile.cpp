@@ -443,10 +443,13 @@ bool IniFile::save(const QByteArray& bytes) {
 }
 
 bool IniFile::fail(const QString& reason) {
-    QString text = QStringLiteral("Unable to write to %1")
-                       .arg(QDir::toNativeSeparators(QFileInfo(m_fileName).absoluteFilePath()));
+    // The message users know from the Windows edition, word for word; the
+    // system's reason goes to the program's error output.
+    const QString text =
+        QStringLiteral("Unable to write to %1")
+            .arg(QDir::toNativeSeparators(QFileInfo(m_fileName).absoluteFilePath()));
     if (!reason.isEmpty())
-        text += QStringLiteral(": ") + reason;
+        qWarning("%s: %s", qPrintable(text), qPrintable(reason));
     m_lastError = text;
     reporterror(text);
     return false;

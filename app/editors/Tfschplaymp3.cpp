@@ -13,6 +13,7 @@
 #include "data/TableQuery.h"
 #include "base/Clock.h"
 #include "base/FunctionUnit.h"
+#include "widgets/GridRow.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -279,10 +280,7 @@ void Tfschplaymp3::BitBtn1Click() {
         ui->StatusBar1->clearMessage();
 }
 
-int Tfschplaymp3::currentRow() const {
-    const QModelIndex cur = ui->DBGridEh1->currentIndex();
-    return cur.isValid() ? cur.row() : -1;
-}
+int Tfschplaymp3::currentRow() const { return currentGridRow(*ui->DBGridEh1); }
 
 void Tfschplaymp3::N1Click() {
     const int row = currentRow();

@@ -8,6 +8,7 @@
 #include "data/CachedEntryQuery.h"
 #include "data/TDM.h"
 #include "base/FunctionUnit.h"
+#include "widgets/GridRow.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -51,12 +52,11 @@ void Tftmptime::FormShow() {
 }
 
 void Tftmptime::N1Click() {
-    const QModelIndex cur = ui->DBGridEh1->currentIndex();
-    if (!cur.isValid())
+    const int row = currentGridRow(*ui->DBGridEh1);
+    if (row < 0)
         return;
     if (!askyesno(QStringLiteral("真的要删除该记录吗？")))
         return;
-    const int row = cur.row();
     TDM::DM()->Q_tmptime->removeRow(m_model->sourceRow(row));
     if (m_model->rowCount() > 0)
         ui->DBGridEh1->setCurrentIndex(

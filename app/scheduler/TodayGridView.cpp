@@ -1,6 +1,7 @@
 #include "TodayGridView.h"
 
 #include "TodayGrid.h"
+#include "widgets/GridRow.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -50,9 +51,4 @@ TodayGridView::TodayGridView(TodayGrid& grid, QWidget* parent) : QTableView(pare
             [this](const QPoint& pos) { PopupMenu3->popup(viewport()->mapToGlobal(pos)); });
 }
 
-int TodayGridView::currentRow() const {
-    const int row = currentIndex().row();
-    if (row >= 0)
-        return row;
-    return model() && model()->rowCount() > 0 ? 0 : -1;
-}
+int TodayGridView::currentRow() const { return currentGridRow(*this); }

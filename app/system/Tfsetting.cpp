@@ -12,6 +12,7 @@
 #include "editors/TFplayweek.h"
 #include "editors/Tfaddholiday.h"
 #include "scheduler/Scheduler.h"
+#include "widgets/GridRow.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -183,7 +184,7 @@ void Tfsetting::editHolidaysClick() {
 
 void Tfsetting::deleteHolidayClick() {
     if (m_holidays)
-        m_holidays->deleterow(ui->Grid3->currentIndex().row());
+        m_holidays->deleterow(currentGridRow(*ui->Grid3));
 }
 
 void Tfsetting::addPlayweekClick() {
@@ -200,5 +201,5 @@ void Tfsetting::editPlayweekClick() {
 
 void Tfsetting::deletePlayweekClick() {
     if (m_overrides)
-        m_overrides->deleterow(ui->Grid4->currentIndex().row());
+        m_overrides->deleterow(currentGridRow(*ui->Grid4));
 }

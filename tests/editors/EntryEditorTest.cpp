@@ -524,6 +524,14 @@ TEST_F(EntryGridTest, ListeningDispatchesOnTheTarget) {
     host.calls.clear();
     editor->findChild<QAction*>("N2")->trigger();
     EXPECT_EQ(host.calls, QStringList{"stop"});
+
+    // Before any row is picked, the first row is the current one.
+    host.calls.clear();
+    sql("update sch_det set filepath=:f where id=:i", {{"f", "播放音乐列表音乐"}, {"i", first}});
+    dm->Q_mp3->select();
+    ASSERT_FALSE(grid->currentIndex().isValid());
+    listen->trigger();
+    EXPECT_EQ(host.calls, QStringList{"list"});
 }
 
 TEST_F(EntryGridTest, DeletingARowAsksFirst) {

@@ -398,9 +398,8 @@ TEST_F(IniFileTest, RefusedWriteKeepsTheOldFileAndReportsIt) {
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"setinfo.ini"}); // no leftovers
     const QString full = QDir(tmp.path()).absoluteFilePath("setinfo.ini");
     ASSERT_EQ(errors().size(), 1);
-    EXPECT_TRUE(errors()[0].startsWith("error:Error:Unable to write to " + full))
-        << errors()[0].toStdString();
-    EXPECT_TRUE(ini.lastError().startsWith("Unable to write to " + full));
+    EXPECT_EQ(errors()[0], "error:Error:Unable to write to " + full);
+    EXPECT_EQ(ini.lastError(), "Unable to write to " + full);
     // The object still reads the file as it is.
     EXPECT_EQ(ini.readString("System", "Pwd", ""), "old");
 
