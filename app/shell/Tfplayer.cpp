@@ -343,8 +343,18 @@ void Tfplayer::trayAppeared()
 {
     // A window that was only minimised for want of a tray goes into it now,
     // as does one that is to start hidden.
-    if (isVisible() && (m_tray->windowHidden() || m_state.startHidden()))
+    if (!isVisible())
+        return;
+    if (m_tray->windowHidden())
         hideToTray();
+    else if (m_state.startHidden())
+        hideForStart();
+}
+
+void Tfplayer::hideForStart()
+{
+    if (m_tray->ready())
+        hide();
 }
 
 void Tfplayer::showFromTray()
@@ -375,9 +385,8 @@ void Tfplayer::closeEvent(QCloseEvent* e)
 void Tfplayer::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_state.startHidden() &&
-        m_tray->ready())
-        hideToTray();
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_state.startHidden())
+        hideForStart();
 }
 
 void Tfplayer::showEvent(QShowEvent* e)
@@ -395,7 +404,7 @@ void Tfplayer::showEvent(QShowEvent* e)
     // (a kiosk, a bare X server) no activation ever comes: the start-hidden
     // rule is applied to the show itself too.
     if (m_state.startHidden() && m_tray->ready())
-        QMetaObject::invokeMethod(this, &Tfplayer::hideToTray, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &Tfplayer::hideForStart, Qt::QueuedConnection);
 }
 
 void Tfplayer::hideEvent(QHideEvent* e)

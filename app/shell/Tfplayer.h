@@ -107,6 +107,9 @@ private:
     void mirrorState();
     // A tray came: the window goes into it if it was hidden or is to start hidden.
     void trayAppeared();
+    // The start-hidden rule: the window goes into the tray, the tray menu
+    // keeps its ticks.
+    void hideForStart();
 
     MainState& m_state;
     Player& m_player;

@@ -227,8 +227,9 @@ TEST_F(Unattended, ToStartHiddenTheWindowGoesIntoATrayThatIsThereOnceShown) {
         start(c.tray, false);
         QCoreApplication::processEvents();
         EXPECT_EQ(w->isVisible(), c.visible);
-        // The tray menu's hide item is the checked one when the window went there.
-        EXPECT_EQ(w->trayMenu()->actions().at(1)->isChecked(), !c.visible && c.tray);
+        // Hiding for the start leaves the tray menu as it was: "show" ticked.
+        EXPECT_TRUE(w->trayMenu()->actions().at(0)->isChecked());
+        EXPECT_FALSE(w->trayMenu()->actions().at(1)->isChecked());
         w.reset();
     }
 }
