@@ -8,7 +8,8 @@
 
 TFplayweek::TFplayweek(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFplayweek>()) {
     ui->setupUi(this);
-    ui->cxDateEdit1->setDate(appclock().now().date());
+    m_proposed = appclock().now().date();
+    ui->cxDateEdit1->setDate(m_proposed);
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, &TFplayweek::ComboBox1Change);
     connect(ui->Button1, &QPushButton::clicked, this, &TFplayweek::Button1Click);
 }
@@ -22,8 +23,12 @@ void TFplayweek::showEvent(QShowEvent* e) {
 }
 
 void TFplayweek::FormShow() {
-    // The program runs for weeks: propose today, not the day it started.
-    ui->cxDateEdit1->setDate(appclock().now().date());
+    // The program runs for weeks: propose today, not the day it started,
+    // but keep a date the user picked.
+    if (ui->cxDateEdit1->date() == m_proposed) {
+        m_proposed = appclock().now().date();
+        ui->cxDateEdit1->setDate(m_proposed);
+    }
     ComboBox1Change();
 }
 

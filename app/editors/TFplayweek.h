@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 #include <memory>
 
@@ -24,4 +25,5 @@ class TFplayweek : public QDialog {
 
   private:
     std::unique_ptr<Ui::TFplayweek> ui;
+    QDate m_proposed; // the date last proposed
 };

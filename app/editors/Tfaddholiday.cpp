@@ -9,7 +9,8 @@
 Tfaddholiday::Tfaddholiday(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::Tfaddholiday>()) {
     ui->setupUi(this);
-    ui->cxDateEdit1->setDate(appclock().now().date());
+    m_proposed = appclock().now().date();
+    ui->cxDateEdit1->setDate(m_proposed);
     connect(ui->Button1, &QPushButton::clicked, this, &Tfaddholiday::Button1Click);
 }
 
@@ -22,8 +23,12 @@ void Tfaddholiday::showEvent(QShowEvent* e) {
 }
 
 void Tfaddholiday::FormShow() {
-    // The program runs for weeks: propose today, not the day it started.
-    ui->cxDateEdit1->setDate(appclock().now().date());
+    // The program runs for weeks: propose today, not the day it started,
+    // but keep a date the user picked.
+    if (ui->cxDateEdit1->date() == m_proposed) {
+        m_proposed = appclock().now().date();
+        ui->cxDateEdit1->setDate(m_proposed);
+    }
 }
 
 void Tfaddholiday::Button1Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 #include <memory>
 
@@ -23,4 +24,5 @@ class Tfaddholiday : public QDialog {
 
   private:
     std::unique_ptr<Ui::Tfaddholiday> ui;
+    QDate m_proposed; // the date last proposed
 };

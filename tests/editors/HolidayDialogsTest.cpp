@@ -27,7 +27,7 @@ class HolidayDialogsTest : public EditorFixture {
     }
 };
 
-TEST_F(HolidayDialogsTest, HolidaysAreAddedInARowAndTodayIsProposedAtEachShowing) {
+TEST_F(HolidayDialogsTest, HolidaysAreAddedInARowAndTodayIsProposedUntilADateIsPicked) {
     Tfaddholiday d;
     auto* date = d.findChild<QDateEdit*>("cxDateEdit1");
     auto* remark = d.findChild<QLineEdit*>("Edit1");
@@ -44,15 +44,22 @@ TEST_F(HolidayDialogsTest, HolidaysAreAddedInARowAndTodayIsProposedAtEachShowing
     remark->setText("国庆 '节' 100%");
     add->click();
     add->click(); // the same date twice gives two rows
+
+    // Days later the dialog proposes the new today; the other values stay.
+    d.hide();
+    clock.set(QDateTime(QDate(2024, 10, 5), QTime(8, 0)));
+    d.show();
+    EXPECT_EQ(date->date(), QDate(2024, 10, 5));
+    EXPECT_EQ(remark->text(), "国庆 '节' 100%");
     silent->setChecked(false);
     date->setDate(QDate(2024, 10, 8));
     add->click();
 
-    // Weeks later the dialog proposes the new today; the other values stay.
+    // A date the user picked stays, however much later the dialog is shown.
     d.hide();
     clock.set(QDateTime(QDate(2024, 11, 2), QTime(8, 0)));
     d.show();
-    EXPECT_EQ(date->date(), QDate(2024, 11, 2));
+    EXPECT_EQ(date->date(), QDate(2024, 10, 8));
     EXPECT_FALSE(silent->isChecked());
     EXPECT_EQ(remark->text(), "国庆 '节' 100%");
 
@@ -115,6 +122,11 @@ TEST_F(HolidayDialogsTest, OverridesShowTheChineseWeekdayAndAreAdded) {
     date->setDate(QDate(2024, 6, 2));
     week->setCurrentIndex(4);
     add->click();
+    // The picked date stays for the next showing.
+    d.hide();
+    clock.set(QDateTime(QDate(2024, 7, 1), QTime(12, 0)));
+    d.show();
+    EXPECT_EQ(date->date(), QDate(2024, 6, 2));
     EXPECT_EQ(rows("select pdate, playweek from playweek order by id"),
               QStringList({"2024-06-01|Monday", "2024-06-02|Friday"}));
     EXPECT_EQ(dm->Q_playweek->rowCount(), 2);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QToolButton>
 
@@ -101,10 +102,12 @@ TEST_F(OlderFile, OpensWithTheMissingTableReportedAndTheWindowsStillWork) {
     });
     w->findChild<QToolButton*>("ToolButton7")->click();
     // The new entry, the new timetable and the override each hit a closed
-    // query: one database error apiece, nothing else.
-    EXPECT_EQ(prompts.log.size(), 3) << prompts.log.join('|').toStdString();
-    for (const QString& m : prompts.log)
-        EXPECT_TRUE(m.startsWith("error:")) << m.toStdString();
+    // query: one database error apiece. The override's row waits in the grid
+    // until the dialog closes, so deleting asks about it (answered No).
+    EXPECT_EQ(prompts.log.filter(QRegularExpression("^error:")).size(), 3)
+        << prompts.log.join('|').toStdString();
+    EXPECT_EQ(prompts.log.filter(QRegularExpression("^ask:")), QStringList{"ask:真的要删除当前记录？"});
+    EXPECT_EQ(prompts.log.size(), 4) << prompts.log.join('|').toStdString();
     EXPECT_EQ(titles.size(), 4) << titles.join(',').toStdString();
 
     // Nothing was repaired behind the user's back.
