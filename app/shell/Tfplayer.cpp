@@ -353,8 +353,12 @@ void Tfplayer::trayAppeared()
 
 void Tfplayer::hideForStart()
 {
-    if (m_tray->ready())
-        hide();
+    // Applied on every activation, the rule would hide the window again each
+    // time the tray's "show" item showed it: it could never be seen.
+    if (m_hiddenForStart || !m_tray->ready())
+        return;
+    m_hiddenForStart = true;
+    hide();
 }
 
 void Tfplayer::showFromTray()
@@ -403,7 +407,7 @@ void Tfplayer::showEvent(QShowEvent* e)
     // A shown window becomes the active one, but without a window manager
     // (a kiosk, a bare X server) no activation ever comes: the start-hidden
     // rule is applied to the show itself too.
-    if (m_state.startHidden() && m_tray->ready())
+    if (m_state.startHidden() && m_tray->ready() && !m_hiddenForStart)
         QMetaObject::invokeMethod(this, &Tfplayer::hideForStart, Qt::QueuedConnection);
 }
 

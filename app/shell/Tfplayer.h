@@ -108,12 +108,13 @@ private:
     // A tray came: the window goes into it if it was hidden or is to start hidden.
     void trayAppeared();
     // The start-hidden rule: the window goes into the tray, the tray menu
-    // keeps its ticks.
+    // keeps its ticks. Once a run: showing it from the tray afterwards shows it.
     void hideForStart();
 
     MainState& m_state;
     Player& m_player;
     bool m_audioReady = false;
+    bool m_hiddenForStart = false;
     PasswordCheck m_askPassword;
     std::function<void()> m_terminate;
     std::function<bool(const QUrl&)> m_openUrl;

@@ -230,6 +230,14 @@ TEST_F(Unattended, ToStartHiddenTheWindowGoesIntoATrayThatIsThereOnceShown) {
         // Hiding for the start leaves the tray menu as it was: "show" ticked.
         EXPECT_TRUE(w->trayMenu()->actions().at(0)->isChecked());
         EXPECT_FALSE(w->trayMenu()->actions().at(1)->isChecked());
+        // The tray's "show" shows it, and it stays, active or not: the rule
+        // hides the window for the start only.
+        w->removeEventFilter(&noActivation);
+        w->trayMenu()->actions().at(0)->trigger();
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(w.get());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->isVisible());
         w.reset();
     }
 }
