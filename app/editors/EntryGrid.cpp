@@ -109,6 +109,13 @@ void EntryGrid::keyPressEvent(QKeyEvent* e) {
     QTableView::keyPressEvent(e);
 }
 
+bool EntryGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened && state() == QAbstractItemView::EditingState)
+        Q_EMIT editStarted();
+    return opened;
+}
+
 void EntryGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     // Leaving a cell does not post the row; leaving the row does.
     if (hint == QAbstractItemDelegate::SubmitModelCache)

@@ -13,6 +13,7 @@ class EntryGrid : public QTableView {
     Q_OBJECT
   public:
     explicit EntryGrid(QWidget* parent = nullptr);
+    using QTableView::edit;
 
     void setEntryModel(EntryGridModel* model);
     EntryGridModel* entryModel() const { return m_model; }
@@ -29,11 +30,15 @@ class EntryGrid : public QTableView {
     void rowMoved();
     // The edit button of a row was pressed.
     void fileButtonClicked(int row);
+    // A cell's editor opened: its row is being edited, whether or not a
+    // value is then written.
+    void editStarted();
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
 

@@ -20,6 +20,10 @@ Tftmptime::Tftmptime(EditorHost& host, QWidget* parent)
     m_model = new EntryGridModel(this);
     m_model->setSourceModel(TDM::DM()->Q_tmptime);
     ui->DBGridEh1->setEntryModel(m_model);
+    // A row of the copy that enters editing counts as a change, even when
+    // the edit is then cancelled with Escape.
+    connect(ui->DBGridEh1, &EntryGrid::editStarted, this,
+            [] { TDM::DM()->setUnsavedChanges(true); });
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));

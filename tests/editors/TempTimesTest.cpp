@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -156,6 +157,29 @@ TEST_F(TempTimesTest, SavingPutsTheCopyIntoTodaysGridAndNeverIntoTheDatabase) {
     EXPECT_EQ(changeDialog().gridModel()->rowCount(), 3);
     EXPECT_EQ(changeDialog().gridModel()->index(1, EntryGridModel::PlayTime).data().toString(),
               "08:00:00");
+}
+
+TEST_F(TempTimesTest, AnEditCancelledWithEscapeStillCountsAsAChange) {
+    changeDialog().show();
+    EXPECT_FALSE(dm->unsavedChanges());
+    EntryGrid* g = changeDialog().grid();
+    const QString subject =
+        changeDialog().gridModel()->index(1, EntryGridModel::Name).data().toString();
+    const QModelIndex name = changeDialog().gridModel()->index(1, EntryGridModel::Name);
+    g->setCurrentIndex(name);
+    g->edit(name);
+    auto* editor = g->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor) << "no editor opened";
+    editor->setText("改了又取消");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changeDialog().gridModel()->index(1, EntryGridModel::Name).data().toString(), subject)
+        << "Escape keeps the value";
+    EXPECT_TRUE(dm->unsavedChanges());
+    // Leaving asks first; No keeps the dialog.
+    changeDialog().findChild<QPushButton*>("BitBtn2")->click();
+    EXPECT_EQ(prompts.log, QStringList{"ask:资料已修改，没有保存，要退出吗"});
+    EXPECT_TRUE(changeDialog().isVisible());
 }
 
 TEST_F(TempTimesTest, ABadTimeStopsTheSaveWithAPartlyWrittenGrid) {
