@@ -407,7 +407,7 @@ void Tfplayer::showEvent(QShowEvent* e)
     // A shown window becomes the active one, but without a window manager
     // (a kiosk, a bare X server) no activation ever comes: the start-hidden
     // rule is applied to the show itself too.
-    if (m_state.startHidden() && m_tray->ready() && !m_hiddenForStart)
+    if (m_state.startHidden())
         QMetaObject::invokeMethod(this, &Tfplayer::hideForStart, Qt::QueuedConnection);
 }
 

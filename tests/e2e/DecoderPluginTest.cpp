@@ -25,29 +25,6 @@ void PrintTo(const Logged& l, std::ostream* os) {
     *os << l.subject.toStdString() << " outcome " << l.outcome << " reason " << l.reason;
 }
 
-bool addEntry(const QString& database, const char* name, const char* start, const char* end,
-              const QString& file) {
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "entries");
-        db.setDatabaseName(database);
-        EXPECT_TRUE(db.open());
-        QSqlQuery q(db);
-        q.prepare("insert into sch_det (scheduling, name, playtime, endtime, filepath, playmodel, "
-                  "weather, voice, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, "
-                  "Sunday) values ('夏季作息时间', :n, :s, :e, :f, '单曲播放', '全天侯', 100, -1, "
-                  "-1, -1, -1, -1, -1, -1)");
-        q.bindValue(":n", QString::fromUtf8(name));
-        q.bindValue(":s", start);
-        q.bindValue(":e", end);
-        q.bindValue(":f", file);
-        ok = q.exec();
-        EXPECT_TRUE(ok) << q.lastError().text().toStdString();
-    }
-    QSqlDatabase::removeDatabase("entries");
-    return ok;
-}
-
 QList<Logged> bellLog(const QString& database) {
     QList<Logged> out;
     {
@@ -83,8 +60,8 @@ TEST(DecoderPluginEndToEnd, ABellOnlyFfmpegReadsRingsWithThePluginAndFailsAloneW
         ASSERT_TRUE(home.copyTemplate());
         const QString database = home.file("draft.dat");
         // A bell rings from one second after its start.
-        ASSERT_TRUE(addEntry(database, "上课", "07:59:59", "08:00:01", aac));
-        ASSERT_TRUE(addEntry(database, "下课", "08:00:01", "08:00:03", wav));
+        ASSERT_TRUE(e2e::addEntry(database, "上课", "07:59:59", "08:00:01", aac));
+        ASSERT_TRUE(e2e::addEntry(database, "下课", "08:00:01", "08:00:03", wav));
         QTemporaryDir runtime;
         QFile::setPermissions(runtime.path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

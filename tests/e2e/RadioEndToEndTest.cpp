@@ -7,9 +7,6 @@
 #include "support/RecordedProgram.h"
 #include "support/TempFolder.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -21,21 +18,8 @@ TEST(RadioEndToEnd, ATimedStationIsHeardThroughItsWindowAndStopsAtItsEnd) {
     const QString marker = files.tone("marker.wav", 0.2, 1000, 2, 0.5);
     TempFolder dir;
     ASSERT_TRUE(dir.copyTemplate());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e");
-        db.setDatabaseName(dir.file("draft.dat"));
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        q.prepare(
-            "insert into sch_det (scheduling, name, playtime, endtime, filepath, playmodel, "
-            "weather, voice, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday) "
-            "values ('夏季作息时间', '广播', '08:00:00', '08:00:06', :f, '单曲播放', '全天侯', "
-            "100, -1, -1, -1, -1, -1, -1, -1)");
-        q.bindValue(":f", "电台" + station.url("/live.mp3"));
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("e2e");
+    ASSERT_TRUE(e2e::addEntry(dir.file("draft.dat"), "广播", "08:00:00", "08:00:06",
+                              "电台" + station.url("/live.mp3")));
     const e2e::Recording rec = e2e::recordProgram(
         pulse, marker, dir.path(), QDateTime(QDate(2026, 12, 14), QTime(7, 59, 57), Qt::UTC),
         FAKETIME_PRELOAD, 13);

@@ -5,9 +5,6 @@
 #include "support/RecordedProgram.h"
 #include "support/TempFolder.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <cmath>
 #include <vector>
 
@@ -45,22 +42,6 @@ std::vector<Sound> sounds(const QByteArray& pcm) {
     return out;
 }
 
-bool addEntry(QSqlDatabase& db, const char* name, const char* start, const char* end,
-              const QString& file) {
-    QSqlQuery q(db);
-    q.prepare("insert into sch_det (scheduling, name, playtime, endtime, filepath, playmodel, "
-              "weather, voice, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday) "
-              "values ('夏季作息时间', :n, :s, :e, :f, '单曲播放', '全天侯', 100, -1, -1, -1, -1, "
-              "-1, -1, -1)");
-    q.bindValue(":n", QString::fromUtf8(name));
-    q.bindValue(":s", start);
-    q.bindValue(":e", end);
-    q.bindValue(":f", file);
-    const bool ok = q.exec();
-    EXPECT_TRUE(ok) << q.lastError().text().toStdString();
-    return ok;
-}
-
 TEST(BellEndToEnd, EachBellSoundsFromOneSecondAfterItsStartUntilItsEnd) {
     PulseServer pulse;
     ASSERT_TRUE(pulse.start());
@@ -69,16 +50,9 @@ TEST(BellEndToEnd, EachBellSoundsFromOneSecondAfterItsStartUntilItsEnd) {
     const QString marker = files.tone("marker.wav", 0.2, 1000, 2, 0.5);
     TempFolder dir;
     ASSERT_TRUE(dir.copyTemplate());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e");
-        db.setDatabaseName(dir.file("draft.dat"));
-        ASSERT_TRUE(db.open());
-        // The first bell sounds for one second, the second for two.
-        ASSERT_TRUE(addEntry(db, "第一节上课", "08:00:00", "08:00:02", bell));
-        ASSERT_TRUE(addEntry(db, "第一节下课", "08:00:04", "08:00:07", bell));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("e2e");
+    // The first bell sounds for one second, the second for two.
+    ASSERT_TRUE(e2e::addEntry(dir.file("draft.dat"), "第一节上课", "08:00:00", "08:00:02", bell));
+    ASSERT_TRUE(e2e::addEntry(dir.file("draft.dat"), "第一节下课", "08:00:04", "08:00:07", bell));
     // The program's clock reads 07:59:57 as it starts, three seconds before
     // the first bell.
     const e2e::Recording rec = e2e::recordProgram(

@@ -7,9 +7,6 @@
 #include "support/RecordedProgram.h"
 #include "support/TempFolder.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -34,20 +31,8 @@ TEST(ReadingEndToEnd, ATimedTextIsHeardInItsWindowAndStopsAtItsEnd) {
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Speaker]\nSpeaker=Chinese (Mandarin, latin as English)\nRate=0\nVolume=95\n");
     }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e");
-        db.setDatabaseName(dir.file("draft.dat"));
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        q.prepare("insert into sch_det (scheduling, name, playtime, endtime, filepath, playmodel, "
-                  "weather, voice, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday) "
-                  "values ('夏季作息时间', '通知', '08:00:00', '08:00:05', :f, '顺序播放', '全天侯', "
-                  "100, -1, -1, -1, -1, -1, -1, -1)");
-        q.bindValue(":f", "文件" + dir.file("通知 全校.txt"));
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("e2e");
+    ASSERT_TRUE(e2e::addEntry(dir.file("draft.dat"), "通知", "08:00:00", "08:00:05",
+                              "文件" + dir.file("通知 全校.txt"), "顺序播放"));
     const e2e::Recording rec = e2e::recordProgram(
         pulse, marker, dir.path(), QDateTime(QDate(2026, 12, 14), QTime(7, 59, 57), Qt::UTC),
         FAKETIME_PRELOAD, 15);

@@ -10,13 +10,44 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace e2e {
+
+// Adds an entry of the summer timetable, on every weekday, at full volume,
+// to the program's database; false (and a test failure) when it is refused.
+inline bool addEntry(const QString& database, const QString& name, const QString& start,
+                     const QString& end, const QString& target,
+                     const QString& playmodel = QStringLiteral("单曲播放")) {
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "e2e-entries");
+        db.setDatabaseName(database);
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        q.prepare("insert into sch_det (scheduling, name, playtime, endtime, filepath, playmodel, "
+                  "weather, voice, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, "
+                  "Sunday) values ('夏季作息时间', :n, :s, :e, :f, :m, '全天侯', 100, -1, -1, "
+                  "-1, -1, -1, -1, -1)");
+        q.bindValue(":n", name);
+        q.bindValue(":s", start);
+        q.bindValue(":e", end);
+        q.bindValue(":f", target);
+        q.bindValue(":m", playmodel);
+        ok = q.exec();
+        EXPECT_TRUE(ok) << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase("e2e-entries");
+    return ok;
+}
 
 constexpr int kRate = 44100;
 constexpr int kWindow = kRate / 100; // 10 ms of frames
